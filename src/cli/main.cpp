@@ -1,0 +1,137 @@
+// quillbar-cli: reads, checks, converts and renders chord charts without a window.
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "document/document.h"
+#include "document/error.h"
+#include "document/file_io.h"
+#include "document/text.h"
+#include "document/version.h"
+#include "document/xml_format.h"
+
+namespace {
+
+using quillbar::Document;
+using quillbar::Error;
+
+constexpr const char* usageText =
+    "usage: quillbar-cli convert INPUT OUTPUT.qbml\n"
+    "       quillbar-cli check INPUT\n"
+    "\n"
+    "INPUT is a document (.qbml or .xml) or a macro file (.qbma). OUTPUT - is standard output.\n";
+
+struct UsageError {
+    std::string message;
+};
+
+bool isMacroPath(const std::filesystem::path& path) {
+    std::string extension = path.extension().string();
+    for (char& c : extension) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return extension == ".qbma";
+}
+
+// Reads a document as the editor opens it: macro files by their extension, anything else as XML.
+Document readDocument(const std::string& input) {
+    Document document;
+    if (isMacroPath(input)) {
+        document.loadMacro(input);
+    } else {
+        document.loadXML(input);
+    }
+    return document;
+}
+
+// Writes bytes to a file, atomically, or to standard output for "-".
+void writeOutput(const std::string& output, std::string_view bytes) {
+    if (output == "-") {
+        if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
+            std::fflush(stdout) != 0) {
+            throw Error(std::string("Cannot write to standard output: ") + std::strerror(errno));
+        }
+        return;
+    }
+    quillbar::writeFileAtomically(output, bytes);
+}
+
+std::string plural(std::size_t count, const char* noun) {
+    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
+int check(const std::vector<std::string>& args) {
+    if (args.size() != 1) {
+        throw UsageError{"check takes one INPUT"};
+    }
+    const Document document = readDocument(args[0]);
+    std::size_t blocks = 0;
+    double beats = 0;
+    for (const auto& section : document.sectionList) {
+        blocks += section.blockList.size();
+        for (const auto& block : section.blockList) {
+            beats += block.length;
+        }
+    }
+    std::string total = quillbar::formatNumber(beats);
+    if (total.size() > 2 && total.compare(total.size() - 2, 2, ".0") == 0) {
+        total.resize(total.size() - 2);
+    }
+    std::cout << (document.title.empty() ? "(untitled)" : "\"" + document.title + "\"") << ": "
+              << plural(document.chordList.size(), "chord") << ", "
+              << plural(document.sectionList.size(), "section") << ", " << plural(blocks, "block")
+              << ", " << total << (total == "1" ? " beat" : " beats") << "\n";
+    return 0;
+}
+
+int convert(const std::vector<std::string>& args) {
+    if (args.size() != 2) {
+        throw UsageError{"convert takes INPUT and OUTPUT"};
+    }
+    const Document document = readDocument(args[0]);
+    writeOutput(args[1], quillbar::writeXML(document));
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) {
+        std::cerr << usageText;
+        return 2;
+    }
+    const std::string command = args.front();
+    args.erase(args.begin());
+    try {
+        if (command == "check") {
+            return check(args);
+        }
+        if (command == "convert") {
+            return convert(args);
+        }
+        if (command == "--help" || command == "-h" || command == "help") {
+            std::cout << usageText;
+            return 0;
+        }
+        if (command == "--version") {
+            std::cout << quillbar::appName << " " << quillbar::version << "\n";
+            return 0;
+        }
+        throw UsageError{"unknown command " + command};
+    } catch (const UsageError& error) {
+        std::cerr << "quillbar-cli: " << error.message << "\n" << usageText;
+        return 2;
+    } catch (const Error& error) {
+        std::cerr << error.what() << "\n";
+        return 1;
+    } catch (const std::exception& error) {
+        std::cerr << error.what() << "\n";
+        return 1;
+    }
+}

@@ -1,0 +1,119 @@
+#include "document.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace quillbar {
+
+VoicingMap::VoicingMap(std::initializer_list<Entry> entries) {
+    for (const auto& [instrument, list] : entries) {
+        set(instrument, list);
+    }
+}
+
+void VoicingMap::set(const std::string& instrument, VoicingList list) {
+    for (auto& entry : entries_) {
+        if (entry.first == instrument) {
+            entry.second = std::move(list);
+            return;
+        }
+    }
+    entries_.emplace_back(instrument, std::move(list));
+}
+
+const VoicingList* VoicingMap::find(std::string_view instrument) const {
+    for (const auto& entry : entries_) {
+        if (entry.first == instrument) {
+            return &entry.second;
+        }
+    }
+    return nullptr;
+}
+
+bool operator==(const VoicingMap& a, const VoicingMap& b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    return std::all_of(a.begin(), a.end(), [&b](const VoicingMap::Entry& entry) {
+        const VoicingList* other = b.find(entry.first);
+        return other != nullptr && *other == entry.second;
+    });
+}
+
+bool operator==(const Block& a, const Block& b) {
+    if (a.length != b.length) {
+        return false;
+    }
+    if ((a.chord == nullptr) != (b.chord == nullptr)) {
+        return false;
+    }
+    if (a.chord && a.chord != b.chord && !(*a.chord == *b.chord)) {
+        return false;
+    }
+    return a.notes == b.notes;
+}
+
+Document::Document(std::vector<ChordPtr> chordList, std::vector<Section> sectionList,
+                   std::optional<std::string> title, std::optional<std::string> subtitle,
+                   std::optional<std::string> composer, std::optional<std::string> arranger,
+                   int timeSignature, std::optional<std::string> tempo)
+    : chordList(std::move(chordList)),
+      sectionList(std::move(sectionList)),
+      title(title.value_or(std::string())),
+      subtitle(std::move(subtitle)),
+      composer(std::move(composer)),
+      arranger(std::move(arranger)),
+      timeSignature(timeSignature),
+      tempo(std::move(tempo)) {}
+
+Document::Document(const Document& other)
+    : sectionList(other.sectionList),
+      title(other.title),
+      subtitle(other.subtitle),
+      composer(other.composer),
+      arranger(other.arranger),
+      timeSignature(other.timeSignature),
+      tempo(other.tempo) {
+    std::unordered_map<const Chord*, ChordPtr> clones;
+    auto cloneOf = [&clones](const ChordPtr& chord) -> ChordPtr {
+        if (!chord) {
+            return nullptr;
+        }
+        auto [it, inserted] = clones.try_emplace(chord.get());
+        if (inserted) {
+            it->second = std::make_shared<Chord>(*chord);
+        }
+        return it->second;
+    };
+    chordList.reserve(other.chordList.size());
+    for (const auto& chord : other.chordList) {
+        chordList.push_back(cloneOf(chord));
+    }
+    for (auto& section : sectionList) {
+        for (auto& block : section.blockList) {
+            block.chord = cloneOf(block.chord);
+        }
+    }
+}
+
+Document& Document::operator=(const Document& other) {
+    if (this != &other) {
+        *this = Document(other);
+    }
+    return *this;
+}
+
+bool operator==(const Document& a, const Document& b) {
+    if (a.title != b.title || a.subtitle != b.subtitle || a.composer != b.composer ||
+        a.arranger != b.arranger || a.timeSignature != b.timeSignature || a.tempo != b.tempo) {
+        return false;
+    }
+    const auto sameChord = [](const ChordPtr& x, const ChordPtr& y) {
+        return x == y || (x && y && *x == *y);
+    };
+    return std::equal(a.chordList.begin(), a.chordList.end(), b.chordList.begin(),
+                      b.chordList.end(), sameChord) &&
+           a.sectionList == b.sectionList;
+}
+
+}  // namespace quillbar

@@ -1,0 +1,122 @@
+#pragma once
+
+// The song document: metadata, the chords with their voicings, and sections of blocks of beats.
+// Plain data with construction defaults, a structural equality for the unsaved-changes check, and
+// a deep copy that keeps chords shared between the chord list and the blocks.
+
+#include <filesystem>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace quillbar {
+
+inline constexpr int defaultTimeSignature = 4;
+
+using VoicingList = std::vector<std::string>;
+
+// Instrument name to voicing list, in insertion order. Assigning an instrument that is present
+// replaces its list in place. Equality ignores the order of the instruments.
+class VoicingMap {
+  public:
+    using Entry = std::pair<std::string, VoicingList>;
+
+    VoicingMap() = default;
+    VoicingMap(std::initializer_list<Entry> entries);
+
+    void set(const std::string& instrument, VoicingList list);
+    const VoicingList* find(std::string_view instrument) const;
+    bool contains(std::string_view instrument) const { return find(instrument) != nullptr; }
+
+    auto begin() const { return entries_.begin(); }
+    auto end() const { return entries_.end(); }
+    std::size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+
+    friend bool operator==(const VoicingMap& a, const VoicingMap& b);
+
+  private:
+    std::vector<Entry> entries_;
+};
+
+struct Chord {
+    std::string name;
+    VoicingMap voicings;
+
+    explicit Chord(std::string name, VoicingMap voicings = {})
+        : name(std::move(name)), voicings(std::move(voicings)) {}
+
+    friend bool operator==(const Chord&, const Chord&) = default;
+};
+
+// Chords are shared by the chord list and the blocks that play them.
+using ChordPtr = std::shared_ptr<Chord>;
+
+struct Block {
+    double length;
+    ChordPtr chord;  // null: no chord
+    std::optional<std::string> notes;
+
+    explicit Block(double length, ChordPtr chord = nullptr,
+                   std::optional<std::string> notes = std::nullopt)
+        : length(length), chord(std::move(chord)), notes(std::move(notes)) {}
+
+    // Chords compare by value: a block may hold an equal copy of the listed chord.
+    friend bool operator==(const Block& a, const Block& b);
+};
+
+struct Section {
+    std::vector<Block> blockList;
+    std::optional<std::string> name;
+
+    explicit Section(std::vector<Block> blockList = {},
+                     std::optional<std::string> name = std::nullopt)
+        : blockList(std::move(blockList)), name(std::move(name)) {}
+
+    friend bool operator==(const Section&, const Section&) = default;
+};
+
+class Document {
+  public:
+    std::vector<ChordPtr> chordList;
+    std::vector<Section> sectionList;
+    std::string title;
+    std::optional<std::string> subtitle;
+    std::optional<std::string> composer;
+    std::optional<std::string> arranger;
+    int timeSignature = defaultTimeSignature;
+    std::optional<std::string> tempo;
+
+    Document() = default;
+    explicit Document(std::vector<ChordPtr> chordList, std::vector<Section> sectionList = {},
+                      std::optional<std::string> title = std::nullopt,
+                      std::optional<std::string> subtitle = std::nullopt,
+                      std::optional<std::string> composer = std::nullopt,
+                      std::optional<std::string> arranger = std::nullopt,
+                      int timeSignature = defaultTimeSignature,
+                      std::optional<std::string> tempo = std::nullopt);
+
+    // A copy is deep: every chord is cloned once, and blocks that shared a chord share its clone.
+    Document(const Document& other);
+    Document& operator=(const Document& other);
+    Document(Document&&) noexcept = default;
+    Document& operator=(Document&&) noexcept = default;
+
+    friend bool operator==(const Document& a, const Document& b);
+
+    // The XML format. A failed read throws and leaves the document as it was.
+    void loadXML(const std::filesystem::path& path);
+    static Document newFromXML(const std::filesystem::path& path);
+    // Replaces the file atomically; refuses, before touching the file, what the format cannot hold.
+    void saveXML(const std::filesystem::path& path) const;
+
+    // The macro format. Fields that no statement sets keep their values; a failed read throws and
+    // leaves the document as it was.
+    void loadMacro(const std::filesystem::path& path);
+};
+
+}  // namespace quillbar

@@ -1,0 +1,23 @@
+#pragma once
+
+// Whole-file reading and writing. Files are read whole and written whole; nothing stays open.
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace quillbar {
+
+// Documents are small; anything beyond this is refused before it is read into memory.
+inline constexpr std::size_t maxDocumentBytes = 64u << 20;
+
+// The whole content of a file, at most `limit` bytes, else Error.
+std::string readFile(const std::filesystem::path& path, std::size_t limit = maxDocumentBytes);
+
+// Replaces `path` with `data` atomically: a temporary file in the same folder is written, flushed
+// and renamed over the target, which keeps its permissions. After a failure, which throws Error,
+// the previous file is intact and no temporary file is left behind.
+void writeFileAtomically(const std::filesystem::path& path, std::string_view data);
+
+}  // namespace quillbar

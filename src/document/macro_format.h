@@ -1,0 +1,16 @@
+#pragma once
+
+// The read-only macro format: statements introduced by backslashes that set the song's metadata
+// and define its chords and sections.
+
+#include <string_view>
+
+#include "document.h"
+
+namespace quillbar {
+
+// Reads macro text over a copy of `base`: the chord and section lists start empty, every other
+// field keeps the value of `base` unless a statement sets it. Throws Error.
+Document parseMacro(std::string_view text, const Document& base);
+
+}  // namespace quillbar

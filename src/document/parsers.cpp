@@ -1,0 +1,80 @@
+#include "parsers.h"
+
+#include "error.h"
+#include "text.h"
+
+namespace quillbar {
+
+namespace {
+
+constexpr std::string_view flatSign = "\u266D";
+constexpr std::string_view sharpSign = "\u266F";
+
+std::string upperAscii(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string parseName(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (char c : text) {
+        if (c == 'b') {
+            out += flatSign;
+        } else if (c == '#') {
+            out += sharpSign;
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+VoicingList parseFingering(std::string_view text, std::string_view instrument) {
+    VoicingList list;
+    if (instrument == "guitar") {
+        if (codePointCount(text) == 6) {
+            // One mark a character, without trimming; a character may span several bytes.
+            std::size_t start = 0;
+            for (std::size_t i = 1; i <= text.size(); ++i) {
+                if (i == text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+                    list.emplace_back(text.substr(start, i - start));
+                    start = i;
+                }
+            }
+            return list;
+        }
+        for (std::string_view part : split(text, ',')) {
+            list.emplace_back(trim(part));
+        }
+        if (list.size() != 6) {
+            throw Error("Voicing <" + std::string(text) + "> is malformed.");
+        }
+        return list;
+    }
+    if (instrument == "piano") {
+        for (std::string_view part : split(text, ',')) {
+            list.emplace_back(trim(upperAscii(parseName(part))));
+        }
+        return list;
+    }
+    list.emplace_back(text);
+    return list;
+}
+
+std::string joinVoicing(const VoicingList& list) {
+    std::string text = join(list, ",");
+    if (list.size() == 6 && codePointCount(text) == 6) {
+        text += ' ';
+    }
+    return text;
+}
+
+}  // namespace quillbar

@@ -1,0 +1,28 @@
+#pragma once
+
+// The only normalisers of chord names, note names and voicings. Every producer of a document (the
+// editor's form and both readers) goes through them.
+
+#include <string>
+#include <string_view>
+
+#include "document.h"
+
+namespace quillbar {
+
+// Lower-case "b" becomes the flat sign, "#" the sharp sign. Idempotent.
+std::string parseName(std::string_view text);
+
+// The voicing list that `text` stands for on `instrument`:
+//  - "guitar": six code points are six marks, taken as they stand; any other text is split at
+//    commas and trimmed, and must give six marks, else Error("Voicing <text> is malformed.");
+//  - "piano": comma-separated notes, each through parseName, upper-cased and trimmed;
+//  - any other instrument: the text itself as the only item.
+VoicingList parseFingering(std::string_view text, std::string_view instrument);
+
+// The text of a voicing list that parseFingering reads back as the same list: the items joined
+// with commas. Six items whose joined text has exactly six characters (one one-character mark and
+// five empty ones) would be read a character a string, so a blank, which the parser trims, follows.
+std::string joinVoicing(const VoicingList& list);
+
+}  // namespace quillbar

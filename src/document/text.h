@@ -1,0 +1,38 @@
+#pragma once
+
+// Small text helpers shared by the parsers and the file formats. All text is UTF-8.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillbar {
+
+// Decodes UTF-8 into code points; nullopt when the bytes are not well-formed UTF-8.
+std::optional<std::u32string> decodeUtf8(std::string_view text);
+void appendUtf8(std::string& out, char32_t codePoint);
+bool isValidUtf8(std::string_view text);
+// Number of code points; malformed bytes count one each.
+std::size_t codePointCount(std::string_view text);
+
+bool isBlank(char c);  // ASCII white space: space, tab, line feed, CR, form feed, vertical tab
+std::string_view trim(std::string_view text);
+std::vector<std::string_view> split(std::string_view text, char separator);
+// Splits at runs of white space, dropping empty pieces.
+std::vector<std::string_view> splitWhitespace(std::string_view text);
+std::string join(const std::vector<std::string>& items, std::string_view separator);
+std::string replaceAll(std::string_view text, std::string_view from, std::string_view to);
+
+// A decimal floating-point number, with optional white space around it and an optional sign.
+// Infinities, not-a-number and anything else that is not a finite decimal give nullopt.
+std::optional<double> parseFiniteNumber(std::string_view text);
+// A decimal whole number that fits an int, white space and sign allowed around it.
+std::optional<int> parseInteger(std::string_view text);
+
+// The shortest decimal text that reads back as the same double, in the familiar form:
+// 4.0, 2.5, 0.0001, 1e-05, 1e+16, inf, nan.
+std::string formatNumber(double value);
+
+}  // namespace quillbar
