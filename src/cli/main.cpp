@@ -8,12 +8,16 @@
 #include <string_view>
 #include <vector>
 
+#include "chart/renderer.h"
+#include "chart/resources.h"
+#include "chart/style.h"
+#include "common/error.h"
+#include "common/version.h"
 #include "document/document.h"
-#include "document/error.h"
 #include "document/file_io.h"
 #include "document/text.h"
-#include "document/version.h"
 #include "document/xml_format.h"
+#include "layout/font_registry.h"
 
 namespace {
 
@@ -21,10 +25,14 @@ using quillbar::Document;
 using quillbar::Error;
 
 constexpr const char* usageText =
-    "usage: quillbar-cli convert INPUT OUTPUT.qbml\n"
+    "usage: quillbar-cli render INPUT OUTPUT.pdf [--page-size A4|A5|Letter|Legal]\n"
+    "           [--unit mm|cm|inch|point|pica] [--beat-width N]\n"
+    "           [--margins LEFT,TOP,RIGHT,BOTTOM] [--line-spacing F] [--font NAME]\n"
+    "       quillbar-cli convert INPUT OUTPUT.qbml\n"
     "       quillbar-cli check INPUT\n"
     "\n"
-    "INPUT is a document (.qbml or .xml) or a macro file (.qbma). OUTPUT - is standard output.\n";
+    "INPUT is a document (.qbml or .xml) or a macro file (.qbma). OUTPUT - is standard output.\n"
+    "Margins are millimetres; the beat width is in the unit given (default: 10 mm).\n";
 
 struct UsageError {
     std::string message;
@@ -89,6 +97,78 @@ int check(const std::vector<std::string>& args) {
     return 0;
 }
 
+double numberOption(const std::string& option, const std::string& text) {
+    const std::optional<double> value = quillbar::parseFiniteNumber(text);
+    if (!value) {
+        throw UsageError{option + " needs a number, not \"" + text + "\""};
+    }
+    return *value;
+}
+
+// The style a new editor starts with, changed by the render options.
+quillbar::Style styleFromOptions(const std::vector<std::string>& options) {
+    quillbar::Style style;
+    std::optional<double> beatWidth;
+    for (std::size_t i = 0; i < options.size(); i += 2) {
+        const std::string& option = options[i];
+        if (i + 1 >= options.size()) {
+            throw UsageError{option + " needs a value"};
+        }
+        const std::string& value = options[i + 1];
+        if (option == "--page-size") {
+            const quillbar::PageSize* size = quillbar::lookup(quillbar::pageSizeDict, value);
+            if (size == nullptr) {
+                throw UsageError{"unknown page size " + value};
+            }
+            style.pageSize = *size;
+        } else if (option == "--unit") {
+            const double* unit = quillbar::lookup(quillbar::unitDict, value);
+            if (unit == nullptr) {
+                throw UsageError{"unknown unit " + value};
+            }
+            style.unit = *unit;
+        } else if (option == "--beat-width") {
+            beatWidth = numberOption(option, value);
+        } else if (option == "--margins") {
+            const std::vector<std::string_view> parts = quillbar::split(value, ',');
+            if (parts.size() != 4) {
+                throw UsageError{"--margins needs LEFT,TOP,RIGHT,BOTTOM"};
+            }
+            style.leftMargin = numberOption(option, std::string(parts[0]));
+            style.topMargin = numberOption(option, std::string(parts[1]));
+            style.rightMargin = numberOption(option, std::string(parts[2]));
+            style.bottomMargin = numberOption(option, std::string(parts[3]));
+        } else if (option == "--line-spacing") {
+            style.lineSpacing = numberOption(option, value);
+        } else if (option == "--font") {
+            style.font = value;
+        } else {
+            throw UsageError{"unknown option " + option};
+        }
+    }
+    if (beatWidth) {
+        style.unitWidth = *beatWidth;
+    }
+    return style;
+}
+
+int render(const std::vector<std::string>& args) {
+    if (args.size() < 2 || args[0].starts_with("--") || args[1].starts_with("--")) {
+        throw UsageError{"render takes INPUT and OUTPUT, then options"};
+    }
+    const quillbar::Style style = styleFromOptions({args.begin() + 2, args.end()});
+    const Document document = readDocument(args[0]);
+    quillbar::registerChartFonts(quillbar::resourceDirectory());
+    auto& fonts = quillbar::layout::FontRegistry::instance();
+    if (fonts.find(style.font) == nullptr) {
+        // Any font the system has may be named by its family.
+        fonts.registerBestMatch(style.font, style.font, true);
+    }
+    const quillbar::Renderer renderer(document, style);
+    writeOutput(args[1], renderer.stream());
+    return 0;
+}
+
 int convert(const std::vector<std::string>& args) {
     if (args.size() != 2) {
         throw UsageError{"convert takes INPUT and OUTPUT"};
@@ -111,6 +191,9 @@ int main(int argc, char** argv) {
     try {
         if (command == "check") {
             return check(args);
+        }
+        if (command == "render") {
+            return render(args);
         }
         if (command == "convert") {
             return convert(args);

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "error.h"
+#include "common/error.h"
 #include "file_io.h"
 #include "parsers.h"
 #include "text.h"

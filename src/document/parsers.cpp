@@ -1,6 +1,6 @@
 #include "parsers.h"
 
-#include "error.h"
+#include "common/error.h"
 #include "text.h"
 
 namespace quillbar {

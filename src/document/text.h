@@ -12,7 +12,6 @@ namespace quillbar {
 
 // Decodes UTF-8 into code points; nullopt when the bytes are not well-formed UTF-8.
 std::optional<std::u32string> decodeUtf8(std::string_view text);
-void appendUtf8(std::string& out, char32_t codePoint);
 bool isValidUtf8(std::string_view text);
 // Number of code points; malformed bytes count one each.
 std::size_t codePointCount(std::string_view text);

@@ -7,7 +7,7 @@
 #include <memory>
 #include <mutex>
 
-#include "error.h"
+#include "common/error.h"
 #include "file_io.h"
 #include "parsers.h"
 #include "text.h"

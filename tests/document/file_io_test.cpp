@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "document/error.h"
+#include "common/error.h"
 #include "support/temp_dir.h"
 
 namespace quillbar {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "common/error.h"
 #include "document/document.h"
-#include "document/error.h"
 #include "document/macro_format.h"
 #include "support/temp_dir.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "document/error.h"
+#include "common/error.h"
 
 namespace quillbar {
 namespace {

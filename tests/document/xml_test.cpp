@@ -4,8 +4,8 @@
 #include <chrono>
 #include <limits>
 
+#include "common/error.h"
 #include "document/document.h"
-#include "document/error.h"
 #include "document/parsers.h"
 #include "document/xml_format.h"
 #include "support/temp_dir.h"

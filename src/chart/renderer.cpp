@@ -1,0 +1,132 @@
+#include "chart/renderer.h"
+
+#include "common/error.h"
+#include "common/version.h"
+#include "document/file_io.h"
+#include "layout/paragraph.h"
+#include "layout/pdf_canvas.h"
+
+namespace quillbar {
+
+namespace {
+
+bool given(const std::optional<std::string>& text) {
+    return text && !text->empty();
+}
+
+}  // namespace
+
+bool instChartCheck(const std::vector<ChordPtr>& cL, std::string_view inst) {
+    for (const ChordPtr& chord : cL) {
+        if (chord->voicings.contains(inst)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+Tempo::Tempo(std::string tempo, const layout::ParagraphStyle& paraStyle)
+    : tempo(tempo),
+      text("\u2669 = " + tempo + " bpm"),
+      fontSize(paraStyle.fontSize),
+      fontName(paraStyle.fontName),
+      leading(paraStyle.leading) {}
+
+layout::Size Tempo::wrap(double availWidth, double) {
+    width = availWidth;
+    height = leading;
+    return {width, height};
+}
+
+void Tempo::draw(layout::Canvas& canvas) {
+    canvas.setFont(fontName, fontSize);
+    canvas.drawString(0, 0.25 * leading, text);
+}
+
+layout::PageTemplate Renderer::pageTemplate() const {
+    const PageSize page = style.pageSize;
+    layout::PageTemplate result;
+    result.pageWidth = page.width;
+    result.pageHeight = page.height;
+    result.frame = {style.leftMargin * mm, style.bottomMargin * mm,
+                    page.width - style.leftMargin * mm - style.rightMargin * mm,
+                    page.height - style.topMargin * mm - style.bottomMargin * mm};
+    return result;
+}
+
+layout::ItemList Renderer::items() const {
+    using layout::Paragraph;
+    using layout::Spacer;
+    const StyleSheet sheet = getStyleSheet(style);
+    const auto paragraphStyle = [&sheet](const char* name) -> const layout::ParagraphStyle& {
+        return sheet.find(name)->second;
+    };
+    const Document& doc = document;
+    layout::ItemList items;
+
+    const bool title = !doc.title.empty();
+    if (title) {
+        items.push_back(std::make_unique<Paragraph>(doc.title, paragraphStyle("Title")));
+    }
+    if (given(doc.subtitle)) {
+        items.push_back(std::make_unique<Paragraph>(*doc.subtitle, paragraphStyle("Subtitle")));
+    }
+    if (given(doc.composer) || given(doc.arranger)) {
+        items.push_back(std::make_unique<Spacer>(2 * mm));
+    }
+    if (given(doc.composer)) {
+        items.push_back(
+            std::make_unique<Paragraph>("Composer: " + *doc.composer, paragraphStyle("Credits")));
+    }
+    if (given(doc.arranger)) {
+        items.push_back(
+            std::make_unique<Paragraph>("Arranger: " + *doc.arranger, paragraphStyle("Credits")));
+    }
+    if (given(doc.tempo)) {
+        items.push_back(std::make_unique<Tempo>(*doc.tempo, paragraphStyle("Tempo")));
+    }
+    if (title || given(doc.subtitle) || given(doc.composer) || given(doc.arranger) ||
+        given(doc.tempo)) {
+        items.push_back(std::make_unique<Spacer>(style.separatorSize));
+    }
+
+    if (instChartCheck(doc.chordList, "guitar")) {
+        items.push_back(
+            std::make_unique<Paragraph>("Guitar chord voicings", paragraphStyle("Heading")));
+    }
+    if (instChartCheck(doc.chordList, "piano")) {
+        items.push_back(
+            std::make_unique<Paragraph>("Piano chord voicings", paragraphStyle("Heading")));
+    }
+    for (const Section& section : doc.sectionList) {
+        items.push_back(
+            std::make_unique<Paragraph>(section.name.value_or(""), paragraphStyle("Heading")));
+    }
+    return items;
+}
+
+void Renderer::draw(layout::Canvas& canvas) const {
+    layout::buildDocument(items(), pageTemplate(), canvas);
+}
+
+void Renderer::savePDF(std::string& stream) const {
+    const layout::PageTemplate page = pageTemplate();
+    layout::PdfCanvas canvas(page.pageWidth, page.pageHeight,
+                             {document.title, std::string(appName) + " " + version});
+    draw(canvas);
+    stream = canvas.finish();
+}
+
+void Renderer::savePDF(const std::filesystem::path& pathToPDF) const {
+    std::string pdf;
+    savePDF(pdf);
+    writeFileAtomically(pathToPDF, pdf);
+}
+
+std::string Renderer::stream() const {
+    std::string pdf;
+    savePDF(pdf);
+    return pdf;
+}
+
+}  // namespace quillbar

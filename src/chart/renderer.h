@@ -1,0 +1,61 @@
+#pragma once
+
+// Turns a document and a style into a PDF chart: the title block, the voicing charts, and for
+// each section a heading and its beat grid, flowed into one frame per page.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "chart/style.h"
+#include "document/document.h"
+#include "layout/flow.h"
+#include "layout/layout_item.h"
+
+namespace quillbar {
+
+// True when a chord of the list has a voicing for the instrument.
+bool instChartCheck(const std::vector<ChordPtr>& cL, std::string_view inst);
+
+// The tempo line: "♩ = {tempo} bpm" in the "Tempo" paragraph style, one leading high.
+class Tempo : public layout::LayoutItem {
+  public:
+    Tempo(std::string tempo, const layout::ParagraphStyle& paraStyle);
+
+    layout::Size wrap(double availWidth, double availHeight) override;
+    void draw(layout::Canvas& canvas) override;
+    double minimumHeight() const override { return leading; }
+    std::string describe() const override { return "the tempo line"; }
+
+    std::string tempo;
+    std::string text;
+    double fontSize;
+    std::string fontName;
+    double leading;
+    double width = 0;
+    double height = 0;
+};
+
+// Renders the window's document with its style, both held by reference: every render sees their
+// current values, and rendering changes neither. Errors reach the caller.
+class Renderer {
+  public:
+    Renderer(const Document& document, const Style& style) : document(document), style(style) {}
+
+    // Writes the PDF file atomically: a failed render leaves no file behind.
+    void savePDF(const std::filesystem::path& pathToPDF) const;
+    // Fills `stream` with the PDF.
+    void savePDF(std::string& stream) const;
+    std::string stream() const;
+
+    // What one render lays out, and on which page.
+    layout::ItemList items() const;
+    layout::PageTemplate pageTemplate() const;
+    // Lays the chart out on any canvas whose first page is open.
+    void draw(layout::Canvas& canvas) const;
+
+    const Document& document;
+    const Style& style;
+};
+
+}  // namespace quillbar

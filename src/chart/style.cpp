@@ -1,0 +1,32 @@
+#include "chart/style.h"
+
+namespace quillbar {
+
+StyleSheet getStyleSheet(const Style& style) {
+    using layout::Alignment;
+    using layout::ParagraphStyle;
+    const auto child = [&style](const char* name, double size, Alignment alignment,
+                                double spaceAfter = 0, bool keepWithNext = false) {
+        return ParagraphStyle{.name = name,
+                              .parent = "Master",
+                              .fontName = style.font,
+                              .fontSize = size,
+                              .leading = style.lineSpacing * size,
+                              .alignment = alignment,
+                              .spaceAfter = spaceAfter,
+                              .keepWithNext = keepWithNext};
+    };
+    StyleSheet sheet;
+    ParagraphStyle master;
+    master.name = "Master";
+    master.fontName = style.font;
+    sheet["Master"] = master;
+    sheet["Title"] = child("Title", style.titleFontSize, Alignment::Centre);
+    sheet["Subtitle"] = child("Subtitle", style.subtitleFontSize, Alignment::Centre);
+    sheet["Credits"] = child("Credits", style.creditsFontSize, Alignment::Centre);
+    sheet["Tempo"] = child("Tempo", style.tempoFontSize, Alignment::Left);
+    sheet["Heading"] = child("Heading", style.headingFontSize, Alignment::Left, 2 * mm, true);
+    return sheet;
+}
+
+}  // namespace quillbar

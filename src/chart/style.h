@@ -1,0 +1,78 @@
+#pragma once
+
+// Page and type settings of a chart, the page sizes and units the editor offers, and the
+// paragraph styles of the title block and headings.
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "layout/paragraph.h"
+
+namespace quillbar {
+
+inline constexpr double mm = 72.0 / 25.4;  // points in a millimetre
+
+struct PageSize {
+    double width = 0;   // points
+    double height = 0;  // points
+    friend bool operator==(const PageSize&, const PageSize&) = default;
+};
+
+// Created with designated initializers for what differs from the defaults; the separator is
+// five units of the unit given at creation.
+struct Style {
+    double unit = mm;  // points per unit of the beat width
+    PageSize pageSize{210 * mm, 297 * mm};
+    double leftMargin = 10;  // margins are millimetres, whatever the unit
+    double topMargin = 10;
+    double rightMargin = 10;
+    double bottomMargin = 10;
+    std::string font = "FreeSans";
+    double lineSpacing = 1.15;
+    double unitWidth = 10;  // the beat width, in units
+    bool useIncludedFont = true;
+    double separatorSize = 5 * unit;
+    double titleFontSize = 24;
+    double subtitleFontSize = 18;
+    double creditsFontSize = 12;
+    double tempoFontSize = 12;
+    double headingFontSize = 18;
+    double notesFontSize = 12;
+    double chordNameFontSize = 18;
+    double beatsFontSize = 12;
+};
+
+template <typename Value>
+using OrderedDict = std::vector<std::pair<std::string, Value>>;
+
+inline const OrderedDict<PageSize> pageSizeDict = {
+    {"A4", {210 * mm, 297 * mm}},
+    {"A5", {148 * mm, 210 * mm}},
+    {"Letter", {612, 792}},
+    {"Legal", {612, 1008}},
+};
+
+inline const OrderedDict<double> unitDict = {
+    {"mm", mm}, {"cm", 72 / 2.54}, {"inch", 72}, {"point", 1}, {"pica", 12},
+};
+
+// The entry named `name`, or nullptr.
+template <typename Value>
+const Value* lookup(const OrderedDict<Value>& dict, std::string_view name) {
+    for (const auto& [key, value] : dict) {
+        if (key == name) {
+            return &value;
+        }
+    }
+    return nullptr;
+}
+
+using StyleSheet = std::map<std::string, layout::ParagraphStyle, std::less<>>;
+
+// "Master", "Title", "Subtitle", "Credits", "Tempo" and "Heading", from the style as it is now.
+StyleSheet getStyleSheet(const Style& style);
+
+}  // namespace quillbar
