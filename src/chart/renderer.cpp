@@ -1,8 +1,14 @@
 #include "chart/renderer.h"
 
+#include <cmath>
+
+#include "chart/chord_progression.h"
+#include "chart/guitar_chart.h"
+#include "chart/piano_chart.h"
 #include "common/error.h"
 #include "common/version.h"
 #include "document/file_io.h"
+#include "document/text.h"
 #include "layout/paragraph.h"
 #include "layout/pdf_canvas.h"
 
@@ -12,6 +18,21 @@ namespace {
 
 bool given(const std::optional<std::string>& text) {
     return text && !text->empty();
+}
+
+// What a beat grid cannot show ends the render with a message naming the section.
+void checkDrawable(const Section& section, int timeSignature) {
+    const std::string name = section.name.value_or("");
+    if (timeSignature <= 0) {
+        throw Error("The time signature " + std::to_string(timeSignature) +
+                    " cannot be drawn: a bar needs at least one beat.");
+    }
+    for (const Block& block : section.blockList) {
+        if (!std::isfinite(block.length) || block.length < 0) {
+            throw Error("Section " + name + " has a block of length " + formatNumber(block.length) +
+                        ", which cannot be drawn.");
+        }
+    }
 }
 
 }  // namespace
@@ -93,14 +114,23 @@ layout::ItemList Renderer::items() const {
     if (instChartCheck(doc.chordList, "guitar")) {
         items.push_back(
             std::make_unique<Paragraph>("Guitar chord voicings", paragraphStyle("Heading")));
+        items.push_back(std::make_unique<GuitarChart>(style, doc.chordList));
     }
     if (instChartCheck(doc.chordList, "piano")) {
         items.push_back(
             std::make_unique<Paragraph>("Piano chord voicings", paragraphStyle("Heading")));
+        items.push_back(std::make_unique<PianoChart>(style, doc.chordList));
     }
     for (const Section& section : doc.sectionList) {
+        const std::string name = section.name.value_or("");
+        items.push_back(std::make_unique<Paragraph>(name, paragraphStyle("Heading")));
+        if (section.blockList.empty()) {
+            continue;
+        }
+        checkDrawable(section, doc.timeSignature);
         items.push_back(
-            std::make_unique<Paragraph>(section.name.value_or(""), paragraphStyle("Heading")));
+            std::make_unique<ChordProgression>(style, section.blockList, doc.timeSignature,
+                                               "The chord progression of section " + name));
     }
     return items;
 }

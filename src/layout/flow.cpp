@@ -61,8 +61,7 @@ class Flow {
                 }
                 const std::size_t run = keepRunLength(queue);
                 if (run == 1) {
-                    throw Error(item.describe() +
-                                " and the start of what follows it do not fit on one page.");
+                    throw cannotShareAPage(queue);
                 }
                 // A run of keep-with-next items longer than a page flows as it comes; only its
                 // last item keeps with what follows.
@@ -117,6 +116,27 @@ class Flow {
         return size.height <= left + fuzz || next.minimumHeight() <= left + fuzz;
     }
 
+    Error tooTall(const LayoutItem& item) const {
+        return Error(item.describe() + " does not fit on a page: it needs " +
+                     points(item.minimumHeight()) + " pt, and the page frame is " +
+                     points(frame_.height) + " pt high.");
+    }
+
+    // Why a keep-with-next item and what follows it cannot share even an empty page: one of
+    // them is too tall for any page, or the two together are.
+    Error cannotShareAPage(const std::deque<std::unique_ptr<LayoutItem>>& queue) {
+        const LayoutItem& item = *queue[0];
+        if (item.minimumHeight() > frame_.height + fuzz || queue.size() < 2) {
+            return tooTall(item);
+        }
+        LayoutItem& next = *queue[1];
+        next.wrap(frame_.width, frame_.height);
+        if (next.minimumHeight() > frame_.height + fuzz) {
+            return tooTall(next);
+        }
+        return Error(item.describe() + " and the start of what follows it do not fit on one page.");
+    }
+
     // Places the item at the front, splits it, or moves on to the next page. Returns whether the
     // item was drawn or dropped.
     bool place(std::deque<std::unique_ptr<LayoutItem>>& queue) {
@@ -153,9 +173,7 @@ class Flow {
             nextPage();
             return false;
         }
-        throw Error(item.describe() + " does not fit on a page: it needs " +
-                    points(item.minimumHeight()) + " pt, and the page frame is " +
-                    points(frame_.height) + " pt high.");
+        throw tooTall(item);
     }
 
     void draw(LayoutItem& item, const Size& size) {

@@ -1,0 +1,178 @@
+#include "chart/chord_progression.h"
+
+#include <cmath>
+
+#include "chart/write_text.h"
+#include "common/error.h"
+#include "document/text.h"
+#include "layout/canvas.h"
+#include "layout/paragraph.h"
+
+namespace quillbar {
+
+ChordProgression::ChordProgression(const Style& style, std::vector<Block> blockList,
+                                   int timeSignature, std::string label)
+    : style(style),
+      blockList(std::move(blockList)),
+      timeSignature(timeSignature),
+      label_(std::move(label)),
+      spaceAfter_(style.separatorSize) {}
+
+layout::Size ChordProgression::wrap(double availWidth, double) {
+    const double b = beatWidth();
+    const int ts = timeSignature;
+    if (ts <= 0) {
+        throw Error("The time signature " + std::to_string(ts) +
+                    " cannot be drawn: a bar needs at least one beat.");
+    }
+    if (!std::isfinite(b) || b <= 0) {
+        throw Error("The beat width must be a number above zero.");
+    }
+    double total = 0;
+    for (const Block& block : blockList) {
+        if (!std::isfinite(block.length) || block.length < 0) {
+            throw Error(label_ + " has a block of length " + formatNumber(block.length) +
+                        ", which cannot be drawn.");
+        }
+        total += block.length;
+    }
+    widthInBeats = 2 * ts * std::floor(availWidth / b / (2 * ts));
+    if (widthInBeats <= 0) {
+        throw Error("Two bars of " + std::to_string(ts) +
+                    " beats do not fit across the page: "
+                    "make the beat width or the margins smaller.");
+    }
+    if (widthInBeats > maxLines) {
+        throw Error("The beat width is too small: a line would hold more than " +
+                    formatNumber(maxLines) + " beats.");
+    }
+    const double lines = std::ceil(total / widthInBeats);
+    if (!(lines <= maxLines)) {
+        throw Error(label_ + " is too long: it would need more than 10000 lines of grid.");
+    }
+    width = widthInBeats * b;
+    height = beatsHeight + lines * unitHeight;
+    return {width, height};
+}
+
+double ChordProgression::minimumHeight() const {
+    return std::min(height, beatsHeight + unitHeight);
+}
+
+std::vector<Block> ChordProgression::wrapBlocks(const std::vector<Block>& blockList,
+                                                double maxWidth) {
+    if (!(maxWidth > 0)) {
+        throw Error("Blocks can only be cut into lines of some beats.");
+    }
+    std::vector<Block> out;
+    out.reserve(blockList.size());
+    double p = 0;
+    for (const Block& block : blockList) {
+        const double length = block.length;
+        if (p == maxWidth) {
+            p = 0;
+        }
+        if (p + length > maxWidth) {
+            std::vector<double> pieces{maxWidth - p};
+            double sum = pieces.front();
+            while (sum < length) {
+                const double piece = length - sum >= maxWidth ? maxWidth : length - sum;
+                pieces.push_back(piece);
+                sum += piece;
+            }
+            for (double piece : pieces) {
+                out.emplace_back(piece, block.chord, block.notes);
+            }
+            p = pieces.back();
+        } else {
+            out.push_back(block);
+            p += length;
+        }
+    }
+    return out;
+}
+
+std::pair<std::vector<Block>, std::vector<Block>> ChordProgression::splitBlockList(
+    const std::vector<Block>& blockList, double length) const {
+    std::vector<Block> pieces = wrapBlocks(blockList, length);
+    std::pair<std::vector<Block>, std::vector<Block>> parts;
+    double sum = 0;
+    std::size_t i = 0;
+    while (sum != length) {
+        if (i == pieces.size()) {
+            throw Error(label_ +
+                        " cannot be split exactly at a line end: its block lengths do "
+                        "not add up evenly.");
+        }
+        sum += pieces[i].length;
+        parts.first.push_back(std::move(pieces[i]));
+        ++i;
+    }
+    parts.second.assign(std::make_move_iterator(pieces.begin() + static_cast<std::ptrdiff_t>(i)),
+                        std::make_move_iterator(pieces.end()));
+    return parts;
+}
+
+layout::ItemList ChordProgression::split(double availWidth, double availHeight) {
+    wrap(availWidth, availHeight);
+    layout::ItemList items;
+    if (availHeight >= height) {
+        items.push_back(
+            std::make_unique<ChordProgression>(style, blockList, timeSignature, label_));
+        return items;
+    }
+    const double lines = std::floor((availHeight - beatsHeight) / unitHeight);
+    if (lines < 1) {
+        // No room for a ruler and one line: the progression moves on whole.
+        return items;
+    }
+    auto [first, second] = splitBlockList(blockList, lines * widthInBeats);
+    items.push_back(
+        std::make_unique<ChordProgression>(style, std::move(first), timeSignature, label_));
+    items.push_back(std::make_unique<layout::PageBreak>());
+    items.push_back(
+        std::make_unique<ChordProgression>(style, std::move(second), timeSignature, label_));
+    return items;
+}
+
+void ChordProgression::draw(layout::Canvas& canvas) {
+    const double b = beatWidth();
+    const int ts = timeSignature;
+    const double W = widthInBeats;
+    const double y0 = height - beatsHeight;
+
+    // The ruler: a tick at every beat, full height at bar lines, and the beat numbers.
+    for (int u = 0; u <= W; ++u) {
+        const double x = chartMargin + u * b;
+        canvas.line(x, y0, x, y0 + (u % ts == 0 ? beatsHeight : beatsHeight / 2));
+        if (u < W) {
+            writeText(canvas, style, std::to_string(u % ts + 1), style.beatsFontSize,
+                      y0 + beatsHeight, width, Align::Centre, x + b / 2);
+        }
+    }
+
+    int r = 0;
+    double p = 0;
+    for (const Block& piece : wrapBlocks(blockList, W)) {
+        const double length = piece.length;
+        if (p == W) {
+            ++r;
+            p = 0;
+        }
+        const double bottom = y0 - (r + 1) * unitHeight;
+        canvas.rect(chartMargin + p * b, bottom, length * b, unitHeight, true, false);
+        const double centre = chartMargin + (p + length / 2) * b;
+        if (piece.notes) {
+            writeText(canvas, style, *piece.notes, style.notesFontSize,
+                      bottom + 1.3 * style.notesFontSize, width, Align::Centre, centre);
+        }
+        if (piece.chord) {
+            const double middle = y0 - r * unitHeight - unitHeight / 2;
+            writeText(canvas, style, piece.chord->name, style.chordNameFontSize,
+                      middle + style.chordNameFontSize / 2, width, Align::Centre, centre);
+        }
+        p += length;
+    }
+}
+
+}  // namespace quillbar

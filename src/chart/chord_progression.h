@@ -1,0 +1,58 @@
+#pragma once
+
+// One section's blocks on a beat grid: a beat ruler, then lines of boxes of whole bar pairs. A
+// block that runs past a line end is drawn as pieces, one a line, each with the chord name and
+// notes. A progression taller than the room left splits after the last whole line that fits.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "chart/style.h"
+#include "document/document.h"
+#include "layout/layout_item.h"
+
+namespace quillbar {
+
+class ChordProgression : public layout::LayoutItem {
+  public:
+    // `label` names the progression in messages, e.g. "the chord progression of section Verse".
+    ChordProgression(const Style& style, std::vector<Block> blockList, int timeSignature,
+                     std::string label = "the chord progression");
+
+    layout::Size wrap(double availWidth, double availHeight) override;
+    layout::ItemList split(double availWidth, double availHeight) override;
+    void draw(layout::Canvas& canvas) override;
+    double spaceAfter() const override { return spaceAfter_; }
+    double minimumHeight() const override;
+    std::string describe() const override { return label_; }
+
+    // Replaces every block that runs past a multiple of `maxWidth` beats by its pieces.
+    static std::vector<Block> wrapBlocks(const std::vector<Block>& blockList, double maxWidth);
+    // The first `length` beats of the blocks, cut where needed, and the rest. Throws Error when
+    // the lengths cannot be made to add up to exactly `length`.
+    std::pair<std::vector<Block>, std::vector<Block>> splitBlockList(
+        const std::vector<Block>& blockList, double length) const;
+
+    // Lines of grid a progression may need before it is refused.
+    static constexpr double maxLines = 10000;
+
+    const Style& style;
+    const std::vector<Block> blockList;
+    const int timeSignature;
+    const double chartMargin = 0.7 * mm;
+    const double unitHeight = 20 * mm;
+    const double beatsHeight = 5 * mm;
+
+    double widthInBeats = 0;
+    double width = 0;
+    double height = 0;
+
+  private:
+    double beatWidth() const { return style.unitWidth * style.unit; }
+
+    std::string label_;
+    double spaceAfter_;
+};
+
+}  // namespace quillbar
