@@ -6,16 +6,24 @@
 #include <string>
 #include <string_view>
 
+#include "common/error.h"
 #include "document.h"
 
 namespace quillbar {
+
+// A voicing that does not give the marks its instrument needs.
+class VoicingError : public Error {
+  public:
+    using Error::Error;
+};
 
 // Lower-case "b" becomes the flat sign, "#" the sharp sign. Idempotent.
 std::string parseName(std::string_view text);
 
 // The voicing list that `text` stands for on `instrument`:
 //  - "guitar": six code points are six marks, taken as they stand; any other text is split at
-//    commas and trimmed, and must give six marks, else Error("Voicing <text> is malformed.");
+//    commas and trimmed, and must give six marks, else VoicingError("Voicing <text> is
+//    malformed.");
 //  - "piano": comma-separated notes, each through parseName, upper-cased and trimmed;
 //  - any other instrument: the text itself as the only item.
 VoicingList parseFingering(std::string_view text, std::string_view instrument);

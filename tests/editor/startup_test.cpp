@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QTest>
+
+#include "editor/gui_support.h"
+#include "support/temp_dir.h"
+
+namespace quillbar {
+namespace {
+
+using test::makeWindow;
+using test::Modals;
+
+TEST(StartUp, WithoutADocument) {
+    test::resetSettings();
+    Modals modals;
+    const auto window = makeWindow();
+    const Ui::MainWindow& form = window->window;
+    EXPECT_EQ(window->windowTitle(), "Quillbar");
+    EXPECT_EQ(form.pageSizeComboBox->currentText(), "A4");
+    EXPECT_EQ(form.pageSizeComboBox->count(), 4);
+    EXPECT_EQ(form.documentUnitsComboBox->currentText(), "mm");
+    EXPECT_EQ(form.documentUnitsComboBox->count(), 5);
+    EXPECT_EQ(window->pageSizeSelected, "A4");
+    EXPECT_EQ(window->unitSelected, "mm");
+    for (const QLineEdit* margin :
+         {form.leftMarginLineEdit, form.rightMarginLineEdit, form.topMarginLineEdit,
+          form.bottomMarginLineEdit, form.beatWidthLineEdit}) {
+        EXPECT_EQ(margin->text(), "10");
+    }
+    EXPECT_DOUBLE_EQ(form.lineSpacingDoubleSpinBox->value(), 1.15);
+    EXPECT_TRUE(form.includedFontCheckBox->isChecked());
+    EXPECT_FALSE(form.fontComboBox->isEnabled());
+    ASSERT_EQ(form.blockChordComboBox->count(), 1);
+    EXPECT_EQ(form.blockChordComboBox->itemText(0), "None");
+    EXPECT_EQ(form.blockSectionComboBox->count(), 0);
+    EXPECT_EQ(form.pdfArea->scrollAreaLayout->count(), 0);
+    EXPECT_FALSE(window->currentSection);
+    EXPECT_FALSE(window->currentFilePath);
+    EXPECT_TRUE(form.titleLineEdit->text().isEmpty());
+    EXPECT_EQ(window->centralWidget(), form.centralWidget);
+    EXPECT_EQ(window->menuBar(), form.menuBar);
+
+    // Every action carries its shortcut, and About none.
+    EXPECT_EQ(form.actionSave_PDF->shortcut(), QKeySequence("Ctrl+E"));
+    EXPECT_EQ(form.actionSave->shortcut(), QKeySequence(QKeySequence::Save));
+    EXPECT_TRUE(form.actionAbout->shortcut().isEmpty());
+    EXPECT_EQ(modals.seen().size(), 0u);
+}
+
+TEST(StartUp, WithAReadableDocument) {
+    test::resetSettings();
+    Modals modals;
+    const auto window = makeWindow(test::examplePath("paper-lanterns.qbml"));
+    EXPECT_EQ(window->windowTitle(), QString("Quillbar \u2013\u00A0paper-lanterns.qbml"));
+    EXPECT_EQ(window->window.titleLineEdit->text(), "Paper Lanterns");
+    EXPECT_EQ(window->window.chordTableView->rowCount(), 8);
+    EXPECT_EQ(window->window.sectionTableView->rowCount(), 6);
+    EXPECT_EQ(window->window.blockSectionComboBox->currentText(), "Intro");
+    EXPECT_EQ(window->window.blockTableView->rowCount(), 4);
+    EXPECT_EQ(window->window.blockChordComboBox->count(), 9);
+    // The chart is in the preview, a label a page.
+    EXPECT_EQ(window->window.pdfArea->scrollAreaLayout->count(), 2);
+    EXPECT_TRUE(window->currentPreview.has_value());
+    EXPECT_EQ(*window->doc, window->lastDoc);
+}
+
+TEST(StartUp, WithAnUnreadableFileShowsTheBoxFirst) {
+    test::resetSettings();
+    test::TempDir dir;
+    test::writeText(dir / "broken.qbml", "<quillbar><title>");
+    Modals modals;
+    modals.press(QMessageBox::Ok);
+    const auto window = makeWindow(QString::fromStdString((dir / "broken.qbml").string()));
+    ASSERT_EQ(modals.titles(), std::vector<QString>{"File cannot be opened"});
+    EXPECT_EQ(window->windowTitle(), "Quillbar");
+    EXPECT_FALSE(window->currentFilePath);
+    EXPECT_EQ(window->window.pdfArea->scrollAreaLayout->count(), 0);
+}
+
+TEST(StartUp, RecordsPageSizeUnitAndFontChoices) {
+    Modals modals;
+    const auto window = makeWindow();
+    window->window.pageSizeComboBox->setCurrentText("Letter");
+    EXPECT_EQ(window->pageSizeSelected, "Letter");
+    EXPECT_EQ(window->style.pageSize, *lookup(pageSizeDict, "A4"));  // until the form is read
+    window->window.documentUnitsComboBox->setCurrentText("point");
+    EXPECT_EQ(window->unitSelected, "point");
+
+    window->window.includedFontCheckBox->setChecked(false);
+    EXPECT_FALSE(window->style.useIncludedFont);
+    EXPECT_EQ(window->style.font, "FreeSans");
+    window->tabBarUpdateAction(0);
+    EXPECT_EQ(window->style.font, "HelveticaNeue");
+    EXPECT_EQ(window->style.pageSize, (PageSize{612, 792}));
+    EXPECT_DOUBLE_EQ(window->style.unit, 1);
+}
+
+TEST(StartUp, UntickingTheIncludedFontStillRenders) {
+    Modals modals;
+    const auto window = makeWindow(test::examplePath("twelve-bar-blues.qbml"));
+    window->window.includedFontCheckBox->setChecked(false);
+    window->generateAction();
+    EXPECT_EQ(modals.seen().size(), 0u);  // no "Preview failed"
+    EXPECT_EQ(window->style.font, "HelveticaNeue");
+    EXPECT_EQ(window->window.pdfArea->scrollAreaLayout->count(), 2);
+}
+
+}  // namespace
+}  // namespace quillbar

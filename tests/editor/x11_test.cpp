@@ -1,0 +1,164 @@
+// The editor under a real X server: Xvfb is started for these tests, the window is drawn by the X
+// server and read back from it, and the real program starts, shows a document and closes.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QScreen>
+#include <QTest>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "editor/application.h"
+#include "editor/document_window.h"
+#include "support/run.h"
+
+namespace {
+
+const std::string program = QUILLBAR_EDITOR_PROGRAM;
+std::string display;
+
+// Starts Xvfb on the first free display number; stops it at exit.
+class XServer {
+  public:
+    XServer() {
+        for (int number = 90; number < 120 && pid_ <= 0; ++number) {
+            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+            if (std::filesystem::exists(socket)) {
+                continue;
+            }
+            const std::string name = ":" + std::to_string(number);
+            pid_ = ::fork();
+            if (pid_ == 0) {
+                ::execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
+                         "tcp", static_cast<char*>(nullptr));
+                ::_exit(127);
+            }
+            for (int wait = 0; wait < 200 && !std::filesystem::exists(socket); ++wait) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            if (std::filesystem::exists(socket)) {
+                display = name;
+            }
+        }
+    }
+    ~XServer() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+
+  private:
+    pid_t pid_ = -1;
+};
+
+// Runs the editor, lets it show its window, then asks it to close as a session would.
+struct Outcome {
+    bool runningAfterStart = false;
+    int exitCode = -1;
+};
+
+Outcome startAndClose(const std::vector<std::string>& args) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setenv("DISPLAY", display.c_str(), 1);
+        ::unsetenv("QT_QPA_PLATFORM");
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const std::string& arg : args) {
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        }
+        argv.push_back(nullptr);
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    Outcome outcome;
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    int status = 0;
+    outcome.runningAfterStart = ::waitpid(pid, &status, WNOHANG) == 0;
+    if (!outcome.runningAfterStart) {
+        outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return outcome;
+    }
+    ::kill(pid, SIGTERM);
+    for (int wait = 0; wait < 200; ++wait) {
+        if (::waitpid(pid, &status, WNOHANG) == pid) {
+            outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            return outcome;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    return outcome;
+}
+
+TEST(X11, TheProgramStartsAndClosesCleanly) {
+    ASSERT_FALSE(display.empty()) << "Xvfb did not start";
+    for (const auto& args :
+         {std::vector<std::string>{},
+          {std::string(QUILLBAR_SOURCE_DIR) + "/examples/paper-lanterns.qbml"}}) {
+        const Outcome outcome = startAndClose(args);
+        EXPECT_TRUE(outcome.runningAfterStart);
+        EXPECT_EQ(outcome.exitCode, 0);
+    }
+}
+
+TEST(X11, TheServerShowsTheDocumentAndItsChart) {
+    ASSERT_FALSE(display.empty());
+    quillbar::DocumentWindow window(
+        quillbar::Document{}, quillbar::Style{},
+        QString(QUILLBAR_SOURCE_DIR) + "/examples/twelve-bar-blues.qbml");
+    window.resize(1200, 800);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.updatePreview();  // for the window's final size
+    QTest::qWait(300);
+    EXPECT_EQ(window.windowTitle(), QString("Quillbar \u2013\u00A0twelve-bar-blues.qbml"));
+    EXPECT_EQ(QGuiApplication::platformName(), "xcb");
+
+    // What the X server holds for the preview: a white page with the chart's dark lines.
+    const QWidget* preview = window.window.pdfArea->viewport();
+    const QPoint corner = preview->mapTo(&window, QPoint(0, 0));
+    const QImage shot = window.screen()
+                            ->grabWindow(window.winId(), corner.x(), corner.y(), preview->width(),
+                                         preview->height())
+                            .toImage();
+    ASSERT_FALSE(shot.isNull());
+    int white = 0, dark = 0;
+    for (int y = 0; y < shot.height(); y += 2) {
+        for (int x = 0; x < shot.width(); x += 2) {
+            const int grey = qGray(shot.pixel(x, y));
+            white += grey > 240;
+            dark += grey < 60;
+        }
+    }
+    const int samples = (shot.width() / 2) * (shot.height() / 2);
+    EXPECT_GT(white, samples / 3);
+    EXPECT_GT(dark, samples / 200);
+    window.close();
+    EXPECT_FALSE(window.isVisible());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    XServer server;
+    quillbar::test::TempDir config;
+    ::setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+    ::setenv("DISPLAY", display.c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    if (display.empty()) {
+        std::fprintf(stderr, "Xvfb could not be started\n");
+        return 1;
+    }
+    quillbar::gui::prepareApplication();
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,35 @@
+// Takes a picture of the editor with a document open: editor_screenshot DOCUMENT OUTPUT.png [TAB]
+// Runs the real window; on a machine without a display, with QT_QPA_PLATFORM=offscreen.
+
+#include <QApplication>
+#include <QPixmap>
+#include <QTimer>
+#include <cstdio>
+
+#include "editor/application.h"
+#include "editor/document_window.h"
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: editor_screenshot DOCUMENT OUTPUT.png [TAB]\n");
+        return 2;
+    }
+    quillbar::gui::prepareApplication();
+    QApplication app(argc, argv);
+    quillbar::DocumentWindow window(quillbar::Document{}, quillbar::Style{}, QString(argv[1]));
+    window.resize(1280, 800);
+    window.window.splitter->setSizes({520, 760});
+    if (argc > 3) {
+        window.window.tabWidget->setCurrentIndex(std::atoi(argv[3]));
+    }
+    window.show();
+    // The preview is laid out for the window's final size.
+    QTimer::singleShot(200, [&] {
+        window.updatePreview();
+        QTimer::singleShot(200, [&] {
+            const bool saved = window.grab().save(argv[2]);
+            app.exit(saved ? 0 : 1);
+        });
+    });
+    return app.exec();
+}
