@@ -1,0 +1,75 @@
+// Rendering to memory, against replaying the same drawing straight onto a cairo PDF surface: the
+// difference is what the layout costs.
+
+#include <benchmark/benchmark.h>
+
+#include "chart/renderer.h"
+#include "chart/resources.h"
+#include "document/document.h"
+#include "document/file_io.h"
+#include "documents.h"
+#include "layout/pdf_canvas.h"
+#include "layout/recording_canvas.h"
+
+namespace {
+
+using namespace quillbar;
+
+// small: the pop song of the examples; medium: 12 chords with both voicings and 8 sections of 32
+// beats; large: 100 sections of 64 blocks and 40 chords.
+const Document& document(int size) {
+    static const Document small = [] {
+        Document d;
+        d.loadXML(std::filesystem::path(QUILLBAR_SOURCE_DIR) / "examples/paper-lanterns.qbml");
+        return d;
+    }();
+    static const Document medium = bench::makeDocument(8, 8, 12);
+    static const Document large = bench::makeDocument(100, 64, 40);
+    return size == 0 ? small : size == 1 ? medium : large;
+}
+
+const Style style;
+
+void BM_Render(benchmark::State& state) {
+    const Renderer renderer(document(static_cast<int>(state.range(0))), style);
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        bytes = renderer.stream().size();
+    }
+    state.counters["pdf_kB"] = static_cast<double>(bytes) / 1024;
+}
+BENCHMARK(BM_Render)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+void BM_CairoReplay(benchmark::State& state) {
+    const Renderer renderer(document(static_cast<int>(state.range(0))), style);
+    layout::RecordingCanvas recording;
+    renderer.draw(recording);
+    const layout::PageTemplate page = renderer.pageTemplate();
+    for (auto _ : state) {
+        layout::PdfCanvas canvas(page.pageWidth, page.pageHeight, {"", ""});
+        recording.replay(canvas);
+        benchmark::DoNotOptimize(canvas.finish());
+    }
+    state.counters["ops"] = static_cast<double>(recording.ops().size());
+}
+BENCHMARK(BM_CairoReplay)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The layout alone, drawn onto a canvas that only records.
+void BM_LayoutOnly(benchmark::State& state) {
+    const Renderer renderer(document(static_cast<int>(state.range(0))), style);
+    for (auto _ : state) {
+        layout::RecordingCanvas recording;
+        renderer.draw(recording);
+        benchmark::DoNotOptimize(recording.ops().size());
+    }
+}
+BENCHMARK(BM_LayoutOnly)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    registerChartFonts(resourceDirectory());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}
