@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <random>
 
 #include "common/error.h"
 
@@ -91,6 +92,34 @@ std::string readFile(const std::filesystem::path& path, std::size_t limit) {
     }
 }
 
+namespace detail {
+
+namespace {
+const WriteFaults* writeFaults = nullptr;
+}
+
+void setWriteFaults(const WriteFaults* faults) {
+    writeFaults = faults;
+}
+
+}  // namespace detail
+
+namespace {
+
+// A name for the temporary file, unlikely to be taken: ".song.qbml.k3Xq9Z".
+std::string temporaryName(const std::string& target) {
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static std::random_device seed;
+    static std::mt19937 random(seed());
+    std::string name = "." + target + ".";
+    for (int i = 0; i < 6; ++i) {
+        name += letters[random() % (sizeof letters - 1)];
+    }
+    return name;
+}
+
+}  // namespace
+
 void writeFileAtomically(const std::filesystem::path& path, std::string_view data) {
     namespace fs = std::filesystem;
     fs::path target = path;
@@ -102,33 +131,52 @@ void writeFileAtomically(const std::filesystem::path& path, std::string_view dat
             target = resolved;
         }
     }
-    if (target.filename().empty()) {
+    const std::string name = target.filename().string();
+    if (name.empty() || name == "." || name == "..") {
         throw Error(describe(path, "Cannot write", EISDIR));
     }
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
 
+    // Every step works relative to the folder, so that the temporary file and the target stay
+    // together whatever happens to the folder's path meanwhile.
+    FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() < 0) {
+        throw Error(describe(path, "Cannot write", errno));
+    }
     struct stat existing {};
     mode_t mode = defaultFileMode();
-    if (::stat(target.c_str(), &existing) == 0) {
+    if (::fstatat(dir.get(), name.c_str(), &existing, 0) == 0) {
         if (S_ISDIR(existing.st_mode)) {
             throw Error(describe(path, "Cannot write", EISDIR));
         }
         mode = existing.st_mode & 07777;
     }
 
-    std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
-    if (fd.get() < 0) {
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = temporaryName(name);
+        fd = ::openat(dir.get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST) {
+            break;
+        }
+    }
+    if (fd < 0) {
         throw Error(describe(path, "Cannot write", errno));
     }
+    FileDescriptor file(fd);
+    const detail::WriteFaults* faults = detail::writeFaults;
     auto fail = [&](int error) {
-        ::unlink(temporary.c_str());
+        ::unlinkat(dir.get(), temporary.c_str(), 0);
         return Error(describe(path, "Cannot write", error));
     };
 
     std::size_t written = 0;
     while (written < data.size()) {
-        const ssize_t n = ::write(fd.get(), data.data() + written, data.size() - written);
+        const std::size_t size = data.size() - written;
+        const ssize_t n = faults && faults->write
+                              ? faults->write(file.get(), data.data() + written, size)
+                              : ::write(file.get(), data.data() + written, size);
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
@@ -140,20 +188,20 @@ void writeFileAtomically(const std::filesystem::path& path, std::string_view dat
         }
         written += static_cast<std::size_t>(n);
     }
-    if (::fchmod(fd.get(), mode) != 0 || ::fsync(fd.get()) != 0) {
+    if (::fchmod(file.get(), mode) != 0 || ::fsync(file.get()) != 0) {
         throw fail(errno);
     }
-    if (fd.close() != 0) {
+    if (file.close() != 0) {
         throw fail(errno);
     }
-    if (::rename(temporary.c_str(), target.c_str()) != 0) {
+    if (faults && faults->beforeRename) {
+        faults->beforeRename();
+    }
+    if (::renameat(dir.get(), temporary.c_str(), dir.get(), name.c_str()) != 0) {
         throw fail(errno);
     }
     // Make the rename itself durable; a failure here no longer endangers either file.
-    FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() >= 0) {
-        ::fsync(dir.get());
-    }
+    ::fsync(dir.get());
 }
 
 }  // namespace quillbar

@@ -2,8 +2,11 @@
 
 // Whole-file reading and writing. Files are read whole and written whole; nothing stays open.
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -19,5 +22,17 @@ std::string readFile(const std::filesystem::path& path, std::size_t limit = maxD
 // and renamed over the target, which keeps its permissions. After a failure, which throws Error,
 // the previous file is intact and no temporary file is left behind.
 void writeFileAtomically(const std::filesystem::path& path, std::string_view data);
+
+namespace detail {
+
+// Fault injection for tests: what writeFileAtomically does at its risky steps can be replaced.
+struct WriteFaults {
+    std::function<ssize_t(int fd, const void* data, std::size_t size)> write;  // instead of ::write
+    std::function<void()> beforeRename;
+};
+// Installs faults for the writes that follow; nullptr removes them.
+void setWriteFaults(const WriteFaults* faults);
+
+}  // namespace detail
 
 }  // namespace quillbar

@@ -18,18 +18,29 @@ namespace {
 
 // ---- Reading ----------------------------------------------------------------------------------
 
-// Nothing outside the file itself is ever loaded: no external DTD, entity or XInclude.
 xmlParserInputPtr refuseExternalEntity(const char*, const char*, xmlParserCtxtPtr) {
     return nullptr;
 }
 
 void initialiseLibxml() {
     static std::once_flag once;
-    std::call_once(once, [] {
-        xmlInitParser();
-        xmlSetExternalEntityLoader(refuseExternalEntity);
-    });
+    std::call_once(once, [] { xmlInitParser(); });
 }
+
+// For the length of a parse, libxml2 loads nothing outside the file itself: no external DTD,
+// entity or XInclude. The loader is the process's; whatever was there before is put back.
+class NoExternalEntities {
+  public:
+    NoExternalEntities() : previous_(xmlGetExternalEntityLoader()) {
+        xmlSetExternalEntityLoader(refuseExternalEntity);
+    }
+    ~NoExternalEntities() { xmlSetExternalEntityLoader(previous_); }
+    NoExternalEntities(const NoExternalEntities&) = delete;
+    NoExternalEntities& operator=(const NoExternalEntities&) = delete;
+
+  private:
+    xmlExternalEntityLoader previous_;
+};
 
 struct ParseErrors {
     std::string first;
@@ -365,6 +376,7 @@ Document parseXML(std::string_view bytes, const std::string& sourceName) {
         }
         ~HandlerScope() { xmlSetStructuredErrorFunc(nullptr, nullptr); }
     } handlerScope(&errors);
+    const NoExternalEntities noExternalEntities;
     // Without XML_PARSE_NOENT entities stay unexpanded; without DTDLOAD no DTD is read; without
     // HUGE libxml2 keeps its limits on nesting depth, text sizes and entity amplification.
     const int options = XML_PARSE_NONET | XML_PARSE_NOWARNING;

@@ -14,7 +14,8 @@ namespace {
 // Room is compared with this much slack, so that sums of lengths that should meet exactly are
 // not undone by rounding.
 constexpr double fuzz = 1e-6;
-constexpr int maxPages = 100000;
+// A chord chart of more pages than this is a mistake, and would take long to draw.
+constexpr int maxPages = 1000;
 
 std::string points(double value) {
     char text[32];

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <cstring>
 
 #include "chart/renderer.h"
 #include "common/error.h"
@@ -68,6 +69,30 @@ TEST(PDFViewer, WhatMuPDFCannotReadLeavesThePreviousPages) {
         EXPECT_THROW(viewer.update(bad), Error);
         EXPECT_EQ(labels(viewer).size(), 2u);
     }
+}
+
+TEST(PDFViewer, DamagedPdfsNeverCrashThePreview) {
+    const Document doc({}, {Section({Block(4)}, "V")}, "Small");
+    const Style style;
+    const std::string pdf = Renderer(doc, style).stream();
+    PDFViewer viewer;
+    viewer.resize(300, 400);
+    const auto attempt = [&viewer](const QByteArray& bytes) {
+        try {
+            viewer.update(bytes);
+            EXPECT_LE(viewer.scrollAreaLayout->count(), 1);
+        } catch (const Error& error) {
+            EXPECT_GT(std::strlen(error.what()), 0u);
+        }
+    };
+    for (std::size_t length = 0; length < pdf.size(); length += pdf.size() / 25) {
+        attempt(QByteArray(pdf.data(), static_cast<int>(length)));
+    }
+    std::string corrupted = pdf;
+    for (std::size_t at = 0; at < corrupted.size(); at += 97) {
+        corrupted[at] = static_cast<char>(corrupted[at] ^ 0x5A);
+    }
+    attempt(QByteArray(corrupted.data(), static_cast<int>(corrupted.size())));
 }
 
 }  // namespace

@@ -65,30 +65,21 @@ struct Outcome {
 };
 
 Outcome startAndClose(const std::vector<std::string>& args) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::setenv("DISPLAY", display.c_str(), 1);
-        ::unsetenv("QT_QPA_PLATFORM");
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (const std::string& arg : args) {
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        }
-        argv.push_back(nullptr);
-        ::execv(program.c_str(), argv.data());
-        ::_exit(127);
-    }
+    // The program draws on the X server, not offscreen.
+    const pid_t pid =
+        quillbar::test::spawn(program, args, {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb"});
     Outcome outcome;
     std::this_thread::sleep_for(std::chrono::seconds(3));
     int status = 0;
     outcome.runningAfterStart = ::waitpid(pid, &status, WNOHANG) == 0;
     if (!outcome.runningAfterStart) {
-        outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        outcome.exitCode = quillbar::test::exitCodeOf(status);
         return outcome;
     }
     ::kill(pid, SIGTERM);
     for (int wait = 0; wait < 200; ++wait) {
         if (::waitpid(pid, &status, WNOHANG) == pid) {
-            outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            outcome.exitCode = quillbar::test::exitCodeOf(status);
             return outcome;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -17,18 +17,20 @@ struct RunResult {
     std::string err;
 };
 
-// Runs a program with arguments and optional extra environment, and collects what it printed.
-inline RunResult run(const std::string& program, const std::vector<std::string>& args,
-                     const std::vector<std::string>& environment = {}) {
-    TempDir dir;
-    const auto outPath = dir / "out";
-    const auto errPath = dir / "err";
+// Starts a program with arguments and extra environment entries ("NAME=value"), its output and
+// errors going to the files given (or staying where they are for empty paths).
+inline pid_t spawn(const std::string& program, const std::vector<std::string>& args,
+                   const std::vector<std::string>& environment = {},
+                   const std::filesystem::path& outPath = {},
+                   const std::filesystem::path& errPath = {}) {
     const pid_t pid = ::fork();
     if (pid == 0) {
-        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(out, 1);
-        ::dup2(err, 2);
+        if (!outPath.empty()) {
+            ::dup2(::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+        }
+        if (!errPath.empty()) {
+            ::dup2(::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+        }
         for (const std::string& entry : environment) {
             ::putenv(const_cast<char*>(entry.c_str()));
         }
@@ -40,10 +42,24 @@ inline RunResult run(const std::string& program, const std::vector<std::string>&
         ::execv(program.c_str(), argv.data());
         ::_exit(127);
     }
+    return pid;
+}
+
+inline int exitCodeOf(int status) {
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Runs a program to its end and collects what it printed.
+inline RunResult run(const std::string& program, const std::vector<std::string>& args,
+                     const std::vector<std::string>& environment = {}) {
+    TempDir dir;
+    const auto outPath = dir / "out";
+    const auto errPath = dir / "err";
+    const pid_t pid = spawn(program, args, environment, outPath, errPath);
     int status = 0;
     ::waitpid(pid, &status, 0);
     RunResult result;
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.exitCode = exitCodeOf(status);
     result.out = readText(outPath);
     result.err = readText(errPath);
     return result;

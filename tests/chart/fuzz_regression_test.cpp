@@ -1,0 +1,58 @@
+// Replays the inputs the fuzzers once failed on, through the code their fuzzer drives.
+
+#include <gtest/gtest.h>
+
+#include "chart/renderer.h"
+#include "common/error.h"
+#include "document/macro_format.h"
+#include "document/xml_format.h"
+#include "support/temp_dir.h"
+
+namespace quillbar {
+namespace {
+
+std::vector<std::filesystem::path> inputs(const char* fuzzer) {
+    std::vector<std::filesystem::path> files;
+    const auto folder = std::filesystem::path(QUILLBAR_FIXTURES) / "fuzz" / fuzzer;
+    if (std::filesystem::is_directory(folder)) {
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            files.push_back(entry.path());
+        }
+    }
+    return files;
+}
+
+Document read(const std::string& text) {
+    return !text.empty() && text.front() == '\\' ? parseMacro(text, Document())
+                                                 : parseXML(text, "fixture");
+}
+
+TEST(FuzzRegressions, ReadWriteAndRenderWithoutFault) {
+    const Style style;
+    for (const char* fuzzer : {"xml", "macro", "render"}) {
+        for (const auto& path : inputs(fuzzer)) {
+            SCOPED_TRACE(path.string());
+            const std::string text = test::readText(path);
+            try {
+                const Document document =
+                    std::string(fuzzer) == "macro" ? parseMacro(text, Document()) : read(text);
+                if (std::string(fuzzer) == "render") {
+                    Renderer(document, style).stream();
+                } else {
+                    // What was read and can be written reads back.
+                    std::string written;
+                    try {
+                        written = writeXML(document);
+                    } catch (const Error&) {
+                        continue;
+                    }
+                    EXPECT_NO_THROW(parseXML(written, "written"));
+                }
+            } catch (const Error&) {
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quillbar
