@@ -38,10 +38,6 @@ std::size_t codePointCount(std::string_view text) {
     return count;
 }
 
-bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
 std::string_view trim(std::string_view text) {
     std::size_t begin = 0;
     std::size_t end = text.size();
@@ -66,24 +62,6 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
         parts.push_back(text.substr(start, at - start));
         start = at + 1;
     }
-}
-
-std::vector<std::string_view> splitWhitespace(std::string_view text) {
-    std::vector<std::string_view> parts;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && isBlank(text[i])) {
-            ++i;
-        }
-        const std::size_t start = i;
-        while (i < text.size() && !isBlank(text[i])) {
-            ++i;
-        }
-        if (i > start) {
-            parts.push_back(text.substr(start, i - start));
-        }
-    }
-    return parts;
 }
 
 std::string join(const std::vector<std::string>& items, std::string_view separator) {

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/words.h"
+
 namespace quillbar {
 
 // Decodes UTF-8 into code points; nullopt when the bytes are not well-formed UTF-8.
@@ -16,11 +18,8 @@ bool isValidUtf8(std::string_view text);
 // Number of code points; malformed bytes count one each.
 std::size_t codePointCount(std::string_view text);
 
-bool isBlank(char c);  // ASCII white space: space, tab, line feed, CR, form feed, vertical tab
 std::string_view trim(std::string_view text);
 std::vector<std::string_view> split(std::string_view text, char separator);
-// Splits at runs of white space, dropping empty pieces.
-std::vector<std::string_view> splitWhitespace(std::string_view text);
 std::string join(const std::vector<std::string>& items, std::string_view separator);
 std::string replaceAll(std::string_view text, std::string_view from, std::string_view to);
 

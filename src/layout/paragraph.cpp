@@ -1,35 +1,10 @@
 #include "layout/paragraph.h"
 
+#include "common/words.h"
 #include "layout/canvas.h"
 #include "layout/font_registry.h"
 
 namespace quillbar::layout {
-
-namespace {
-
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-std::vector<std::string_view> words(std::string_view text) {
-    std::vector<std::string_view> out;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && isSpace(text[i])) {
-            ++i;
-        }
-        const std::size_t start = i;
-        while (i < text.size() && !isSpace(text[i])) {
-            ++i;
-        }
-        if (i > start) {
-            out.push_back(text.substr(start, i - start));
-        }
-    }
-    return out;
-}
-
-}  // namespace
 
 Paragraph::Paragraph(std::string text, ParagraphStyle style)
     : text_(std::move(text)), style_(std::move(style)) {}
@@ -42,7 +17,7 @@ Size Paragraph::wrap(double availWidth, double) {
     lineWidths_.clear();
     std::string line;
     double lineWidth = 0;
-    for (std::string_view word : words(text_)) {
+    for (std::string_view word : splitWhitespace(text_)) {
         const double wordWidth = font.width(word, size);
         if (!line.empty() && lineWidth + space + wordWidth > availWidth) {
             lines_.push_back(std::move(line));
