@@ -100,6 +100,16 @@ TEST(X11, TheProgramStartsAndClosesCleanly) {
     }
 }
 
+TEST(X11, WithoutItsFontTheProgramDoesNotStart) {
+    // A copy of the program in a folder without fonts/: it stops before any window.
+    quillbar::test::TempDir dir;
+    std::filesystem::copy_file(program, dir / "quillbar");
+    const auto result = quillbar::test::run((dir / "quillbar").string(), {},
+                                            {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("FreeSans.ttf"), std::string::npos) << result.err;
+}
+
 TEST(X11, TheServerShowsTheDocumentAndItsChart) {
     ASSERT_FALSE(display.empty());
     quillbar::DocumentWindow window(
