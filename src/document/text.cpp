@@ -75,22 +75,6 @@ std::string join(const std::vector<std::string>& items, std::string_view separat
     return out;
 }
 
-std::string replaceAll(std::string_view text, std::string_view from, std::string_view to) {
-    std::string out;
-    out.reserve(text.size());
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t at = text.find(from, start);
-        if (at == std::string_view::npos) {
-            out += text.substr(start);
-            return out;
-        }
-        out += text.substr(start, at - start);
-        out += to;
-        start = at + from.size();
-    }
-}
-
 std::optional<double> parseFiniteNumber(std::string_view text) {
     text = trim(text);
     bool negative = false;

@@ -79,11 +79,6 @@ std::vector<DrawOp> RecordingCanvas::ops(DrawOp::Kind kind) const {
     return matching;
 }
 
-void RecordingCanvas::clear() {
-    ops_.clear();
-    pageCount_ = 1;
-}
-
 void RecordingCanvas::replay(Canvas& target) const {
     for (const DrawOp& op : ops_) {
         switch (op.kind) {

@@ -48,7 +48,6 @@ class RecordingCanvas : public Canvas {
     const std::vector<DrawOp>& ops() const { return ops_; }
     std::vector<DrawOp> ops(DrawOp::Kind kind) const;
     int pages() const { return pageCount_; }
-    void clear();
 
     // Draws everything recorded onto another canvas, in order.
     void replay(Canvas& target) const;
