@@ -18,22 +18,29 @@ ChordProgression::ChordProgression(const Style& style, std::vector<Block> blockL
       label_(std::move(label)),
       spaceAfter_(style.separatorSize) {}
 
+void ChordProgression::checkDrawable(const std::vector<Block>& blockList, int timeSignature,
+                                     const std::string& owner) {
+    if (timeSignature <= 0) {
+        throw Error("The time signature " + std::to_string(timeSignature) +
+                    " cannot be drawn: a bar needs at least one beat.");
+    }
+    for (const Block& block : blockList) {
+        if (!std::isfinite(block.length) || block.length < 0) {
+            throw Error(owner + " has a block of length " + formatNumber(block.length) +
+                        ", which cannot be drawn.");
+        }
+    }
+}
+
 layout::Size ChordProgression::wrap(double availWidth, double) {
     const double b = beatWidth();
     const int ts = timeSignature;
-    if (ts <= 0) {
-        throw Error("The time signature " + std::to_string(ts) +
-                    " cannot be drawn: a bar needs at least one beat.");
-    }
+    checkDrawable(blockList, ts, label_);
     if (!std::isfinite(b) || b <= 0) {
         throw Error("The beat width must be a number above zero.");
     }
     double total = 0;
     for (const Block& block : blockList) {
-        if (!std::isfinite(block.length) || block.length < 0) {
-            throw Error(label_ + " has a block of length " + formatNumber(block.length) +
-                        ", which cannot be drawn.");
-        }
         total += block.length;
     }
     widthInBeats = 2 * ts * std::floor(availWidth / b / (2 * ts));

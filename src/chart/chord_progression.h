@@ -27,6 +27,11 @@ class ChordProgression : public layout::LayoutItem {
     double minimumHeight() const override;
     std::string describe() const override { return label_; }
 
+    // Error when the blocks or the time signature cannot be drawn on a beat grid: a length that is
+    // negative or not finite, or fewer than one beat to the bar. `owner` names the blocks.
+    static void checkDrawable(const std::vector<Block>& blockList, int timeSignature,
+                              const std::string& owner);
+
     // Replaces every block that runs past a multiple of `maxWidth` beats by its pieces.
     static std::vector<Block> wrapBlocks(const std::vector<Block>& blockList, double maxWidth);
     // The first `length` beats of the blocks, cut where needed, and the rest. Throws Error when

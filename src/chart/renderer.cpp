@@ -1,14 +1,10 @@
 #include "chart/renderer.h"
 
-#include <cmath>
-
 #include "chart/chord_progression.h"
 #include "chart/guitar_chart.h"
 #include "chart/piano_chart.h"
-#include "common/error.h"
 #include "common/version.h"
 #include "document/file_io.h"
-#include "document/text.h"
 #include "layout/paragraph.h"
 #include "layout/pdf_canvas.h"
 
@@ -18,21 +14,6 @@ namespace {
 
 bool given(const std::optional<std::string>& text) {
     return text && !text->empty();
-}
-
-// What a beat grid cannot show ends the render with a message naming the section.
-void checkDrawable(const Section& section, int timeSignature) {
-    const std::string name = section.name.value_or("");
-    if (timeSignature <= 0) {
-        throw Error("The time signature " + std::to_string(timeSignature) +
-                    " cannot be drawn: a bar needs at least one beat.");
-    }
-    for (const Block& block : section.blockList) {
-        if (!std::isfinite(block.length) || block.length < 0) {
-            throw Error("Section " + name + " has a block of length " + formatNumber(block.length) +
-                        ", which cannot be drawn.");
-        }
-    }
 }
 
 }  // namespace
@@ -127,7 +108,8 @@ layout::ItemList Renderer::items() const {
         if (section.blockList.empty()) {
             continue;
         }
-        checkDrawable(section, doc.timeSignature);
+        // Checked before anything is laid out, so that the message names the section.
+        ChordProgression::checkDrawable(section.blockList, doc.timeSignature, "Section " + name);
         items.push_back(
             std::make_unique<ChordProgression>(style, section.blockList, doc.timeSignature,
                                                "The chord progression of section " + name));

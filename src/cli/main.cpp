@@ -38,18 +38,10 @@ struct UsageError {
     std::string message;
 };
 
-bool isMacroPath(const std::filesystem::path& path) {
-    std::string extension = path.extension().string();
-    for (char& c : extension) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return extension == ".qbma";
-}
-
 // Reads a document as the editor opens it: macro files by their extension, anything else as XML.
 Document readDocument(const std::string& input) {
     Document document;
-    if (isMacroPath(input)) {
+    if (quillbar::isMacroPath(input)) {
         document.loadMacro(input);
     } else {
         document.loadXML(input);
@@ -86,10 +78,7 @@ int check(const std::vector<std::string>& args) {
             beats += block.length;
         }
     }
-    std::string total = quillbar::formatNumber(beats);
-    if (total.size() > 2 && total.compare(total.size() - 2, 2, ".0") == 0) {
-        total.resize(total.size() - 2);
-    }
+    const std::string total = quillbar::formatPlainNumber(beats);
     std::cout << (document.title.empty() ? "(untitled)" : "\"" + document.title + "\"") << ": "
               << plural(document.chordList.size(), "chord") << ", "
               << plural(document.sectionList.size(), "section") << ", " << plural(blocks, "block")

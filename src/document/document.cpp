@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "common/error.h"
+
 namespace quillbar {
 
 VoicingMap::VoicingMap(std::initializer_list<Entry> entries) {
@@ -101,6 +103,26 @@ Document& Document::operator=(const Document& other) {
         *this = Document(other);
     }
     return *this;
+}
+
+ChordPtr chordNamed(const std::vector<ChordPtr>& chordList, const std::string& name) {
+    for (const ChordPtr& chord : chordList) {
+        if (chord->name == name) {
+            return chord;
+        }
+    }
+    std::string listing;
+    for (const ChordPtr& chord : chordList) {
+        listing += (listing.empty() ? "" : ", ") + chord->name;
+    }
+    throw Error("Chord " + name + " does not match any chord in [" + listing + "].");
+}
+
+bool isMacroPath(const std::filesystem::path& path) {
+    std::string extension = path.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension == ".qbma";
 }
 
 bool operator==(const Document& a, const Document& b) {

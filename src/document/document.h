@@ -119,4 +119,11 @@ class Document {
     void loadMacro(const std::filesystem::path& path);
 };
 
+// The first chord of the list named exactly `name`, as both readers find a block's chord;
+// Error("Chord {name} does not match any chord in [C, B♭].") when there is none.
+ChordPtr chordNamed(const std::vector<ChordPtr>& chordList, const std::string& name);
+
+// Macro files are told by their extension, ".qbma" in any letter case; every other file is XML.
+bool isMacroPath(const std::filesystem::path& path);
+
 }  // namespace quillbar

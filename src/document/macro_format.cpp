@@ -27,14 +27,6 @@ std::string normaliseLineEnds(std::string_view text) {
     return out;
 }
 
-std::string listChords(const std::vector<ChordPtr>& chords) {
-    std::string listing = "[";
-    for (std::size_t i = 0; i < chords.size(); ++i) {
-        listing += (i > 0 ? ", " : "") + chords[i]->name;
-    }
-    return listing + "]";
-}
-
 class MacroReader {
   public:
     explicit MacroReader(Document& document) : doc_(document) {}
@@ -131,13 +123,7 @@ class MacroReader {
         if (name.empty()) {
             return Block(*length);
         }
-        for (const ChordPtr& chord : doc_.chordList) {
-            if (chord->name == name) {
-                return Block(*length, chord);
-            }
-        }
-        throw Error("Chord " + name + " does not match any chord in " + listChords(doc_.chordList) +
-                    ".");
+        return Block(*length, chordNamed(doc_.chordList, name));
     }
 
     Document& doc_;

@@ -196,4 +196,12 @@ std::string formatNumber(double value) {
     return out;
 }
 
+std::string formatPlainNumber(double value) {
+    std::string text = formatNumber(value);
+    if (text.size() > 2 && text.compare(text.size() - 2, 2, ".0") == 0) {
+        text.resize(text.size() - 2);
+    }
+    return text;
+}
+
 }  // namespace quillbar

@@ -31,5 +31,7 @@ std::optional<int> parseInteger(std::string_view text);
 // The shortest decimal text that reads back as the same double, in the familiar form:
 // 4.0, 2.5, 0.0001, 1e-05, 1e+16, inf, nan.
 std::string formatNumber(double value);
+// The same, but whole numbers without a decimal point: 10, 12.5.
+std::string formatPlainNumber(double value);
 
 }  // namespace quillbar

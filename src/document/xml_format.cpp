@@ -82,11 +82,12 @@ xmlNodePtr firstChild(xmlNodePtr parent, std::string_view name) {
     return nullptr;
 }
 
-// The element's own text. Entities other than XML's predefined ones are never expanded, so a
-// reference to one cannot stand for text here.
-std::string textOf(xmlNodePtr element) {
+// The text held by a node's children: an element's own text, or an attribute's value. Entities
+// other than XML's predefined ones are never expanded, so a reference to one cannot stand for
+// text here.
+std::string textOf(xmlNodePtr first) {
     std::string text;
-    for (xmlNodePtr child = element->children; child != nullptr; child = child->next) {
+    for (xmlNodePtr child = first; child != nullptr; child = child->next) {
         if (child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE) {
             text += reinterpret_cast<const char*>(child->content);
         } else if (child->type == XML_ENTITY_REF_NODE) {
@@ -97,19 +98,15 @@ std::string textOf(xmlNodePtr element) {
     return text;
 }
 
+std::string elementText(xmlNodePtr element) {
+    return textOf(element->children);
+}
+
 std::optional<std::string> attribute(xmlNodePtr element, const char* name) {
     for (xmlAttrPtr attr = element->properties; attr != nullptr; attr = attr->next) {
         if (std::string_view(reinterpret_cast<const char*>(attr->name)) == name &&
             attr->ns == nullptr) {
-            std::string value;
-            for (xmlNodePtr part = attr->children; part != nullptr; part = part->next) {
-                if (part->type == XML_TEXT_NODE) {
-                    value += reinterpret_cast<const char*>(part->content);
-                } else if (part->type == XML_ENTITY_REF_NODE) {
-                    throw Error("The entity &" + std::string(nameOf(part)) + "; is not supported.");
-                }
-            }
-            return value;
+            return textOf(attr->children);
         }
     }
     return std::nullopt;
@@ -118,7 +115,7 @@ std::optional<std::string> attribute(xmlNodePtr element, const char* name) {
 // Missing or empty gives absent.
 std::optional<std::string> optionalText(xmlNodePtr root, std::string_view name) {
     if (xmlNodePtr element = firstChild(root, name)) {
-        std::string text = textOf(element);
+        std::string text = elementText(element);
         if (!text.empty()) {
             return text;
         }
@@ -126,20 +123,12 @@ std::optional<std::string> optionalText(xmlNodePtr root, std::string_view name) 
     return std::nullopt;
 }
 
-std::string listChords(const std::vector<ChordPtr>& chords) {
-    std::string listing = "[";
-    for (std::size_t i = 0; i < chords.size(); ++i) {
-        listing += (i > 0 ? ", " : "") + chords[i]->name;
-    }
-    return listing + "]";
-}
-
 ChordPtr readChord(xmlNodePtr element, std::size_t position) {
     xmlNodePtr nameElement = firstChild(element, "name");
     if (nameElement == nullptr) {
         throw Error("Chord " + std::to_string(position) + " has no name element.");
     }
-    auto chord = std::make_shared<Chord>(parseName(textOf(nameElement)));
+    auto chord = std::make_shared<Chord>(parseName(elementText(nameElement)));
     for (xmlNodePtr child = element->children; child != nullptr; child = child->next) {
         if (!isElement(child, "voicing")) {
             continue;
@@ -148,7 +137,7 @@ ChordPtr readChord(xmlNodePtr element, std::size_t position) {
         if (!instrument) {
             throw Error("A voicing of chord " + chord->name + " has no instrument attribute.");
         }
-        chord->voicings.set(*instrument, parseFingering(textOf(child), *instrument));
+        chord->voicings.set(*instrument, parseFingering(elementText(child), *instrument));
     }
     return chord;
 }
@@ -158,21 +147,11 @@ Block readBlock(xmlNodePtr element, const std::vector<ChordPtr>& chords,
     ChordPtr chord;
     if (xmlNodePtr chordElement = firstChild(element, "chord")) {
         // An empty element names the chord with the empty name, which the writer writes so.
-        const std::string wanted = parseName(textOf(chordElement));
-        for (const auto& candidate : chords) {
-            if (candidate->name == wanted) {
-                chord = candidate;
-                break;
-            }
-        }
-        if (!chord) {
-            throw Error("Chord " + wanted + " does not match any chord in " + listChords(chords) +
-                        ".");
-        }
+        chord = chordNamed(chords, parseName(elementText(chordElement)));
     }
     std::optional<std::string> notes;
     if (xmlNodePtr notesElement = firstChild(element, "notes")) {
-        std::string text = textOf(notesElement);
+        std::string text = elementText(notesElement);
         if (!text.empty()) {
             notes = std::move(text);
         }
@@ -181,7 +160,7 @@ Block readBlock(xmlNodePtr element, const std::vector<ChordPtr>& chords,
     if (lengthElement == nullptr) {
         throw Error("A block of section " + sectionName + " has no length.");
     }
-    const std::string lengthText = textOf(lengthElement);
+    const std::string lengthText = elementText(lengthElement);
     const std::optional<double> length = parseFiniteNumber(lengthText);
     if (!length) {
         throw Error("The length \"" + lengthText + "\" of a block of section " + sectionName +
@@ -226,7 +205,7 @@ Document readDocument(xmlNodePtr root) {
     document.composer = optionalText(root, "composer");
     document.arranger = optionalText(root, "arranger");
     if (xmlNodePtr element = firstChild(root, "timesignature")) {
-        const std::string text = textOf(element);
+        const std::string text = elementText(element);
         const std::optional<int> value = parseInteger(text);
         if (!value) {
             throw Error("The time signature \"" + text + "\" is not a whole number.");

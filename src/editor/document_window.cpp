@@ -31,17 +31,8 @@ std::optional<std::string> optionalText(const QLineEdit* field) {
     return value.isEmpty() ? std::nullopt : std::optional<std::string>(text(value));
 }
 
-// Whole numbers without a decimal point (10), others as short as they read back (12.5).
-QString plainNumber(double value) {
-    std::string out = formatNumber(value);
-    if (out.size() > 2 && out.compare(out.size() - 2, 2, ".0") == 0) {
-        out.resize(out.size() - 2);
-    }
-    return qt(out);
-}
-
-bool isMacroPath(const QString& path) {
-    return QFileInfo(path).suffix().compare("qbma", Qt::CaseInsensitive) == 0;
+bool isMacroFile(const QString& path) {
+    return isMacroPath(text(path));
 }
 
 const char* const openFilter =
@@ -158,13 +149,13 @@ void DocumentWindow::UIInitStyle() {
     }
     window.documentUnitsComboBox->setCurrentIndex(0);
     window.lineSpacingDoubleSpinBox->setValue(style.lineSpacing);
-    window.leftMarginLineEdit->setText(plainNumber(style.leftMargin));
-    window.rightMarginLineEdit->setText(plainNumber(style.rightMargin));
-    window.topMarginLineEdit->setText(plainNumber(style.topMargin));
-    window.bottomMarginLineEdit->setText(plainNumber(style.bottomMargin));
+    window.leftMarginLineEdit->setText(qt(formatPlainNumber(style.leftMargin)));
+    window.rightMarginLineEdit->setText(qt(formatPlainNumber(style.rightMargin)));
+    window.topMarginLineEdit->setText(qt(formatPlainNumber(style.topMargin)));
+    window.bottomMarginLineEdit->setText(qt(formatPlainNumber(style.bottomMargin)));
     window.fontComboBox->setEnabled(false);
     window.includedFontCheckBox->setChecked(true);
-    window.beatWidthLineEdit->setText(plainNumber(style.unitWidth));
+    window.beatWidthLineEdit->setText(qt(formatPlainNumber(style.unitWidth)));
 }
 
 void DocumentWindow::updateTitleBar() {
@@ -535,7 +526,7 @@ bool DocumentWindow::saveWarning() {
     }
     // Never over a macro file: ask for a path instead.
     QString path;
-    const bool asked = !currentFilePath || isMacroPath(*currentFilePath);
+    const bool asked = !currentFilePath || isMacroFile(*currentFilePath);
     if (asked) {
         const std::optional<QString> chosen = askSavePath(QDir::homePath());
         if (!chosen) {
@@ -545,15 +536,7 @@ bool DocumentWindow::saveWarning() {
     } else {
         path = *currentFilePath;
     }
-    if (isMacroPath(path)) {
-        warn("Macro files cannot be written", "The document was not saved.",
-             "Quillbar reads macro files but cannot write them. Please choose a .qbml file.");
-        return false;
-    }
-    try {
-        doc->saveXML(text(path));
-    } catch (const std::exception& error) {
-        warn("Save failed", "The document could not be saved.", error.what());
+    if (!writeDocument(path)) {
         return false;
     }
     if (asked) {
@@ -564,7 +547,7 @@ bool DocumentWindow::saveWarning() {
 
 void DocumentWindow::openFile(const QString& filePath) {
     // The readers leave the document as it was when they fail; only a good read is recorded.
-    if (isMacroPath(filePath)) {
+    if (isMacroFile(filePath)) {
         doc->loadMacro(text(filePath));
     } else {
         doc->loadXML(text(filePath));
@@ -576,8 +559,8 @@ void DocumentWindow::openFile(const QString& filePath) {
     updatePreview();
 }
 
-bool DocumentWindow::saveFile(const QString& filePath) {
-    if (isMacroPath(filePath)) {
+bool DocumentWindow::writeDocument(const QString& filePath) {
+    if (isMacroFile(filePath)) {
         warn("Macro files cannot be written", "The document was not saved.",
              "Quillbar reads macro files but cannot write them. Please choose a .qbml file.");
         return false;
@@ -586,6 +569,13 @@ bool DocumentWindow::saveFile(const QString& filePath) {
         doc->saveXML(text(filePath));
     } catch (const std::exception& error) {
         warn("Save failed", "The document could not be saved.", error.what());
+        return false;
+    }
+    return true;
+}
+
+bool DocumentWindow::saveFile(const QString& filePath) {
+    if (!writeDocument(filePath)) {
         return false;
     }
     currentFilePath = filePath;
@@ -656,7 +646,7 @@ void DocumentWindow::menuFileOpenAction() {
 void DocumentWindow::menuFileSaveAction() {
     guarded([this] {
         updateDocument();
-        if (currentFilePath && !isMacroPath(*currentFilePath)) {
+        if (currentFilePath && !isMacroFile(*currentFilePath)) {
             saveFile(*currentFilePath);
         } else if (const std::optional<QString> path = askSavePath(getPath("workingPath"))) {
             saveFile(*path);

@@ -64,6 +64,8 @@ class DocumentWindow : public QMainWindow {
     bool saveWarning();
     void openFile(const QString& filePath);  // throws Error; the window is unchanged then
     bool saveFile(const QString& filePath);
+    // Writes the document as XML, or says why it cannot; records nothing.
+    bool writeDocument(const QString& filePath);
     void updatePreview();
 
     void clearChordLineEdits();
