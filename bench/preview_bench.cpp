@@ -1,62 +1,213 @@
-// The preview's work for one A4 page: MuPDF rasterising at 4x, then converting and scaling the
-// image as the preview does for a viewer 600 pixels wide.
+// The live preview, edit to pixels: from a changed document to the finished images of the pages
+// in view (requestRender until pagesReady), beside the bare cost of the same work on one thread
+// (render to memory, open the PDF, rasterise the same pages at the same size). And how long the
+// UI thread is ever busy while a long chart re-renders behind typing.
 
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
-#include <QImage>
-#include <QPixmap>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QScrollBar>
+#include <QTimer>
+#include <functional>
 
 #include "chart/renderer.h"
 #include "chart/resources.h"
+#include "documents.h"
 #include "editor/mupdf_raster.h"
+#include "editor/pdf_viewer.h"
 
 namespace {
 
 using namespace quillbar;
 
-const std::string& onePage() {
-    static const std::string pdf = [] {
-        Document doc;
-        doc.loadXML(std::filesystem::path(QUILLBAR_SOURCE_DIR) / "examples/twelve-bar-blues.qbml");
-        doc.sectionList.resize(2);
-        const Style style;
-        return Renderer(doc, style).stream();
-    }();
-    return pdf;
+// medium: 12 chords with both voicings, 8 sections of 32 beats (2 pages); long: 100 sections of
+// 64 blocks (116 pages).
+const Document& document(int size) {
+    static const Document medium = bench::makeDocument(8, 8, 12);
+    static const Document long_ = bench::makeDocument(100, 64, 40);
+    return size == 0 ? medium : long_;
 }
 
-void BM_MuPdfRaster4x(benchmark::State& state) {
-    const std::string& pdf = onePage();
-    for (auto _ : state) {
-        std::vector<mupdf::Pixmap> pages;
-        mupdf::renderPages(reinterpret_cast<const unsigned char*>(pdf.data()), pdf.size(), 4.0f,
-                           pages);
-        benchmark::DoNotOptimize(pages.data());
-    }
+// Each edit changes the title, as typing in it would.
+Document edited(int size, int edit) {
+    Document doc = document(size);
+    doc.title = "Benchmark " + std::to_string(edit);
+    return doc;
 }
-BENCHMARK(BM_MuPdfRaster4x)->Unit(benchmark::kMillisecond);
 
-void BM_ConvertAndScale(benchmark::State& state) {
-    const std::string& pdf = onePage();
-    std::vector<mupdf::Pixmap> pages;
-    mupdf::renderPages(reinterpret_cast<const unsigned char*>(pdf.data()), pdf.size(), 4.0f, pages);
-    const mupdf::Samples page = mupdf::samples(pages.front());
-    for (auto _ : state) {
-        const QImage image(page.data, page.width, page.height, static_cast<int>(page.stride),
-                           QImage::Format_RGB888);
-        const QPixmap scaled = QPixmap::fromImage(image).scaled(
-            QSize(555, 1600), Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        benchmark::DoNotOptimize(scaled.cacheKey());
+constexpr QSize kViewer(800, 1000);
+
+// Runs the event loop until `done`, checking it every millisecond.
+void runUntil(const std::function<bool()>& done) {
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(1);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (done()) {
+            loop.quit();
+        }
+    });
+    poll.start();
+    if (!done()) {
+        loop.exec();
     }
 }
-BENCHMARK(BM_ConvertAndScale)->Unit(benchmark::kMillisecond);
+
+struct ShownViewer {
+    PDFViewer viewer;
+    quint64 revision = 0;
+    ShownViewer() {
+        viewer.resize(kViewer);
+        viewer.show();
+        QApplication::processEvents();
+    }
+    // One edit: from handing the document over to the sharp pages in view.
+    bool edit(Document doc) {
+        const quint64 wanted = ++revision;
+        bool rendered = false;
+        bool failed = false;
+        QEventLoop loop;
+        const auto shown =
+            QObject::connect(&viewer, &PDFViewer::liveRendered,
+                             [&](quint64 revision, QByteArray) { rendered = revision == wanted; });
+        const auto ready = QObject::connect(&viewer, &PDFViewer::pagesReady, [&] {
+            if (rendered) {
+                loop.quit();
+            }
+        });
+        const auto failure = QObject::connect(&viewer, &PDFViewer::liveFailed, [&] {
+            failed = true;
+            loop.quit();
+        });
+        viewer.requestRender(std::move(doc), Style(), wanted);
+        loop.exec();
+        QObject::disconnect(shown);
+        QObject::disconnect(ready);
+        QObject::disconnect(failure);
+        return !failed;
+    }
+    void waitIdle() {
+        runUntil([this] { return !viewer.busy(); });
+    }
+};
+
+void BM_EditToPixels(benchmark::State& state) {
+    const int size = static_cast<int>(state.range(0));
+    ShownViewer shown;
+    shown.edit(edited(size, 0));
+    shown.waitIdle();
+    int edit = 0;
+    for (auto _ : state) {
+        if (!shown.edit(edited(size, ++edit))) {
+            state.SkipWithError("the live render failed");
+            break;
+        }
+        state.PauseTiming();
+        shown.waitIdle();  // the neighbours of the view, drawn after it, do not overlap the next
+        state.ResumeTiming();
+    }
+    state.counters["pages"] = shown.viewer.pageCount();
+    int inView = 0;
+    for (int i = 0; i < shown.viewer.pageCount(); ++i) {
+        inView += shown.viewer.pageRect(i).top() < shown.viewer.viewport()->height() ? 1 : 0;
+    }
+    state.counters["pages_in_view"] = inView;
+}
+BENCHMARK(BM_EditToPixels)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same work with nothing around it: the pages in view and their pixel sizes are those the
+// viewer of the same size draws.
+void BM_BareRenderAndRaster(benchmark::State& state) {
+    const int size = static_cast<int>(state.range(0));
+    std::vector<QSize> pixels;
+    {
+        ShownViewer shown;
+        shown.edit(edited(size, 0));
+        const QScrollBar* bar = shown.viewer.verticalScrollBar();
+        const int height = shown.viewer.viewport()->height();
+        for (int i = 0; i < shown.viewer.pageCount(); ++i) {
+            const QRect page = shown.viewer.pageRect(i);
+            if (page.bottom() >= bar->value() && page.top() < bar->value() + height) {
+                pixels.push_back(page.size() * shown.viewer.devicePixelRatioF());
+            }
+        }
+        shown.waitIdle();
+    }
+    std::vector<QImage> images;
+    for (const QSize& size : pixels) {
+        images.emplace_back(size, QImage::Format_RGB888);
+    }
+    int edit = 0;
+    for (auto _ : state) {
+        const std::string pdf = Renderer(edited(size, ++edit), Style()).stream();
+        const mupdf::PdfFile file(reinterpret_cast<const unsigned char*>(pdf.data()), pdf.size());
+        for (std::size_t i = 0; i < images.size(); ++i) {
+            file.render(static_cast<int>(i), images[i].width(), images[i].height(),
+                        images[i].bits(), images[i].bytesPerLine());
+        }
+        benchmark::DoNotOptimize(images.data());
+    }
+    state.counters["pages_in_view"] = static_cast<double>(images.size());
+}
+BENCHMARK(BM_BareRenderAndRaster)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Typing in the long chart: an edit every 30 ms for two seconds, then the wait for the last one's
+// pixels. A 1 ms timer on the UI thread measures the longest it waited for its turn.
+void BM_UiThreadWhileTyping(benchmark::State& state) {
+    ShownViewer shown;
+    shown.edit(edited(1, 0));
+    shown.waitIdle();
+    double longest = 0;
+    double lastToPixels = 0;
+    int edit = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        qint64 lastTick = 0;
+        qint64 worst = 0;
+        QTimer probe;
+        probe.setTimerType(Qt::PreciseTimer);
+        probe.setInterval(1);
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            worst = std::max(worst, now - lastTick);
+            lastTick = now;
+        });
+        QTimer typing;
+        typing.setTimerType(Qt::PreciseTimer);
+        typing.setInterval(30);
+        QObject::connect(&typing, &QTimer::timeout, [&] {
+            ++shown.revision;
+            shown.viewer.requestRender(edited(1, ++edit), Style(), shown.revision);
+        });
+        lastTick = clock.nsecsElapsed();
+        probe.start();
+        typing.start();
+        runUntil([&] { return clock.elapsed() >= 2000; });
+        typing.stop();
+        QElapsedTimer settle;
+        settle.start();
+        const quint64 last = shown.revision;
+        bool rendered = false;
+        QObject::connect(&shown.viewer, &PDFViewer::liveRendered, &probe,
+                         [&](quint64 revision, QByteArray) { rendered = revision == last; });
+        runUntil([&] { return rendered && !shown.viewer.busy(); });
+        lastToPixels = settle.nsecsElapsed() / 1e6;
+        probe.stop();
+        longest = std::max(longest, worst / 1e6);
+    }
+    state.counters["longest_ui_gap_ms"] = longest;
+    state.counters["last_edit_to_idle_ms"] = lastToPixels;
+}
+BENCHMARK(BM_UiThreadWhileTyping)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     registerChartFonts(resourceDirectory());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

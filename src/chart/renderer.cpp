@@ -1,5 +1,7 @@
 #include "chart/renderer.h"
 
+#include <mutex>
+
 #include "chart/chord_progression.h"
 #include "chart/guitar_chart.h"
 #include "chart/piano_chart.h"
@@ -121,7 +123,15 @@ void Renderer::draw(layout::Canvas& canvas) const {
     layout::buildDocument(items(), pageTemplate(), canvas);
 }
 
+std::mutex& Renderer::fontLock() {
+    // The registered fonts cache glyph advances as they are measured, and cairo draws with their
+    // shared FreeType faces: neither may be used by two threads at once.
+    static std::mutex lock;
+    return lock;
+}
+
 void Renderer::savePDF(std::string& stream) const {
+    const std::scoped_lock hold(fontLock());
     const layout::PageTemplate page = pageTemplate();
     layout::PdfCanvas canvas(page.pageWidth, page.pageHeight,
                              {document.title, std::string(appName) + " " + version});

@@ -4,6 +4,7 @@
 // each section a heading and its beat grid, flowed into one frame per page.
 
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -47,6 +48,8 @@ class Renderer {
     // Fills `stream` with the PDF.
     void savePDF(std::string& stream) const;
     std::string stream() const;
+    // Held for the whole of each render to a PDF: renders on several threads take turns.
+    static std::mutex& fontLock();
 
     // What one render lays out, and on which page.
     layout::ItemList items() const;

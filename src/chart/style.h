@@ -43,6 +43,8 @@ struct Style {
     double notesFontSize = 12;
     double chordNameFontSize = 18;
     double beatsFontSize = 12;
+
+    friend bool operator==(const Style&, const Style&) = default;
 };
 
 template <typename Value>

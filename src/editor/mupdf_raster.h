@@ -1,32 +1,45 @@
 #pragma once
 
-// The one place that calls MuPDF: rasterising the pages of a PDF held in memory. Its context is
-// created once and dropped at exit. Failures arrive as quillbar::Error.
+// The one place that calls MuPDF: opening a PDF held in memory and rasterising its pages one at a
+// time. MuPDF wants one context a thread, so each thread gets its own, made on first use and
+// dropped when the thread ends; a PdfFile belongs to the thread that opened it. Failures arrive
+// as quillbar::Error.
 
 #include <cstddef>
-#include <memory>
-#include <vector>
 
-struct fz_pixmap;
+struct fz_context;
+struct fz_document;
 
 namespace quillbar::mupdf {
 
-struct PixmapDeleter {
-    void operator()(fz_pixmap* pixmap) const;
+struct PageSize {
+    float width;  // points
+    float height;
 };
-using Pixmap = std::unique_ptr<fz_pixmap, PixmapDeleter>;
 
-// Renders every page, scaled by `scale`, as RGB without alpha, appending one pixmap a page to
-// `pages`. On a failure the pages rendered before it stay in `pages` and Error is thrown.
-void renderPages(const unsigned char* data, std::size_t size, float scale,
-                 std::vector<Pixmap>& pages);
+// A PDF held in memory, opened on the calling thread's MuPDF context; use an object on the
+// thread that made it. `data` must outlive it.
+class PdfFile {
+  public:
+    // Throws Error: "The PDF cannot be opened: <reason>".
+    PdfFile(const unsigned char* data, std::size_t size);
+    ~PdfFile();
+    PdfFile(const PdfFile&) = delete;
+    PdfFile& operator=(const PdfFile&) = delete;
 
-struct Samples {
-    int width;
-    int height;
-    std::ptrdiff_t stride;  // bytes a line
-    const unsigned char* data;
+    int pageCount() const;
+    // Throws Error when the page cannot be read.
+    PageSize pageSize(int index) const;
+    // Draws page `index` scaled to fill width x height pixels (white background) into 24-bit
+    // RGB rows of `stride` bytes (QImage::Format_RGB888's bits()/bytesPerLine()). Throws Error.
+    void render(int index, int width, int height, unsigned char* rgb, std::ptrdiff_t stride) const;
+
+  private:
+    void checkIndex(int index) const;
+
+    fz_context* ctx_;
+    fz_document* doc_ = nullptr;
+    int pageCount_ = 0;
 };
-Samples samples(const Pixmap& pixmap);
 
 }  // namespace quillbar::mupdf

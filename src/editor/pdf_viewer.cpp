@@ -1,53 +1,442 @@
 #include "editor/pdf_viewer.h"
 
-#include <QImage>
-#include <QLabel>
-#include <QPixmap>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScopedValueRollback>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
+#include <cmath>
+
+#include "common/error.h"
+#include "editor/mupdf_raster.h"
 
 namespace quillbar {
+
+namespace {
+
+constexpr int kSettleMs = 150;
+constexpr double kZoomStep = 1.25;
+constexpr double kMinZoom = 0.25;
+constexpr double kMaxZoom = 6;
+// Pages either side of the view that are rasterised when the view is done, and keep their
+// images; every other page drops its image.
+constexpr int kNearPages = 2;
+
+// For the bodies of slots and event handlers: an exception must not reach Qt. The only one
+// possible here is running out of memory, and the next resize, scroll or PDF tries again.
+template <typename F>
+void guarded(F&& work) noexcept {
+    try {
+        work();
+    } catch (const std::exception&) {
+    }
+}
+
+}  // namespace
+
+// One page of the column: its image, drawn scaled while it is not at the page's size, or a blank
+// white page until it has one.
+class PageView : public QWidget {
+  public:
+    explicit PageView(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
+
+    void setImage(QImage image) {
+        image_ = std::move(image);
+        QWidget::update();
+    }
+    const QImage& image() const { return image_; }
+
+    bool current = false;  // the image (or failure) is of the PDF shown now
+    QSize failedAt;        // MuPDF could not draw the page at these pixels
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        if (image_.isNull()) {
+            painter.fillRect(rect(), Qt::white);
+        } else {
+            if (image_.size() != size() * image_.devicePixelRatio()) {
+                painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            }
+            painter.drawImage(QRectF(rect()), image_);
+        }
+        painter.setPen(QColor(150, 150, 150));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+
+  private:
+    QImage image_;
+};
 
 PDFViewer::PDFViewer(QWidget* parent)
     : QScrollArea(parent),
       scrollAreaContents(new QWidget),
       scrollAreaLayout(new QVBoxLayout(scrollAreaContents)) {
+    scrollAreaLayout->setContentsMargins(preview::kMargin, preview::kMargin, preview::kMargin,
+                                         preview::kMargin);
+    scrollAreaLayout->setSpacing(preview::kGap);
+    // The viewer sizes the column itself, from the page layout.
+    scrollAreaLayout->setSizeConstraint(QLayout::SetNoConstraint);
     setWidget(scrollAreaContents);
-    setWidgetResizable(true);
+    setWidgetResizable(false);
+    setBackgroundRole(QPalette::Dark);
+    // A scroll bar that came and went would change the width the pages fit, and with it whether
+    // they overflow.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
+    settle_.setSingleShot(true);
+    settle_.setInterval(kSettleMs);
+    connect(&settle_, &QTimer::timeout, this, &PDFViewer::settled);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &PDFViewer::scrolled);
+    connect(&rasterWatcher_, &QFutureWatcherBase::finished, this, &PDFViewer::rasterDone);
+    connect(&liveWatcher_, &QFutureWatcherBase::finished, this, &PDFViewer::liveDone);
+}
+
+PDFViewer::~PDFViewer() {
+    // The jobs own copies of everything they read, but their results must not outlive the
+    // watchers that deliver them.
+    rasterWatcher_.waitForFinished();
+    liveWatcher_.waitForFinished();
 }
 
 void PDFViewer::update(const QByteArray& pdf) {
-    renderPages(pdf);
-    clearPages();
-    showPages();
-}
-
-void PDFViewer::renderPages(const QByteArray& pdf) {
-    pixmapList.clear();
-    mupdf::renderPages(reinterpret_cast<const unsigned char*>(pdf.constData()),
-                       static_cast<std::size_t>(pdf.size()), 4.0f, pixmapList);
-}
-
-void PDFViewer::clearPages() {
-    while (QLayoutItem* item = scrollAreaLayout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->deleteLater();
+    std::vector<QSizeF> sizes;
+    {
+        const mupdf::PdfFile file(reinterpret_cast<const unsigned char*>(pdf.constData()),
+                                  static_cast<std::size_t>(pdf.size()));
+        for (int i = 0; i < file.pageCount(); ++i) {
+            const mupdf::PageSize size = file.pageSize(i);
+            sizes.emplace_back(size.width, size.height);
         }
-        delete item;
+    }
+    showPdf(pdf, std::move(sizes));
+    checkReady();
+}
+
+void PDFViewer::requestRender(Document doc, Style style, quint64 revision) {
+    if (anyRevision_ && revision < newestRevision_) {
+        return;  // its result would be dropped anyway
+    }
+    anyRevision_ = true;
+    newestRevision_ = revision;
+    pendingLive_ = std::make_unique<preview::LiveJob>();
+    pendingLive_->document = std::move(doc);
+    pendingLive_->style = std::move(style);
+    pendingLive_->revision = revision;
+    startLive();
+}
+
+bool PDFViewer::busy() const {
+    return liveInFlight_ || pendingLive_ != nullptr || rasterInFlight_ || settle_.isActive();
+}
+
+QImage PDFViewer::pageImage(int index) const {
+    if (index < 0 || index >= pageCount()) {
+        return {};
+    }
+    return pages_[static_cast<std::size_t>(index)]->image();
+}
+
+QRect PDFViewer::pageRect(int index) const {
+    if (index < 0 || index >= pageCount()) {
+        return {};
+    }
+    return layout_.pages[static_cast<std::size_t>(index)];
+}
+
+void PDFViewer::zoomIn() {
+    setZoom(zoom_ * kZoomStep);
+}
+
+void PDFViewer::zoomOut() {
+    setZoom(zoom_ / kZoomStep);
+}
+
+void PDFViewer::fitWidth() {
+    setZoom(1);
+}
+
+void PDFViewer::setZoom(double zoom) {
+    zoom = std::clamp(zoom, kMinZoom, kMaxZoom);
+    if (std::abs(zoom - 1) < 1e-9) {
+        zoom = 1;  // steps in and back out land on "fit width" exactly
+    }
+    if (zoom == zoom_) {
+        return;
+    }
+    zoom_ = zoom;
+    guarded([this] {
+        settle_.start();
+        relayout(true);
+        checkReady();
+    });
+}
+
+void PDFViewer::resizeEvent(QResizeEvent* event) {
+    QScrollArea::resizeEvent(event);
+    guarded([this] {
+        if (!pages_.empty()) {
+            settle_.start();
+        }
+        if (availableWidth() != layout_.viewportWidth) {
+            relayout(true);
+        }
+        checkReady();
+    });
+}
+
+void PDFViewer::showEvent(QShowEvent* event) {
+    QScrollArea::showEvent(event);
+    // The first sight of the pages need not wait for resizing to settle.
+    settle_.stop();
+    guarded([this] {
+        if (availableWidth() != layout_.viewportWidth) {
+            relayout(true);
+        }
+    });
+    settled();
+}
+
+void PDFViewer::wheelEvent(QWheelEvent* event) {
+    if (event->modifiers() & Qt::ControlModifier) {
+        const int delta = event->angleDelta().y();
+        if (delta > 0) {
+            zoomIn();
+        } else if (delta < 0) {
+            zoomOut();
+        }
+        event->accept();
+        return;
+    }
+    QScrollArea::wheelEvent(event);
+}
+
+// Before the viewer has been laid out its viewport has no meaningful size; what it will have is
+// known from the viewer's own.
+int PDFViewer::availableWidth() const {
+    if (isVisible() && !testAttribute(Qt::WA_PendingResizeEvent)) {
+        return viewport()->width();
+    }
+    return contentsRect().width() - verticalScrollBar()->sizeHint().width();
+}
+
+int PDFViewer::availableHeight() const {
+    if (isVisible() && !testAttribute(Qt::WA_PendingResizeEvent)) {
+        return viewport()->height();
+    }
+    return contentsRect().height();
+}
+
+void PDFViewer::showPdf(const QByteArray& pdf, std::vector<QSizeF> pageSizes,
+                        const std::vector<preview::PageImage>& images) {
+    pdf_ = pdf;
+    ++generation_;
+    pageSizes_ = std::move(pageSizes);
+    while (pages_.size() > pageSizes_.size()) {
+        delete pages_.back();
+        pages_.pop_back();
+    }
+    while (pages_.size() < pageSizes_.size()) {
+        auto* page = new PageView(scrollAreaContents);
+        scrollAreaLayout->addWidget(page, 0, Qt::AlignHCenter);
+        page->show();
+        pages_.push_back(page);
+    }
+    // Images of the previous PDF stay on show until their pages are drawn again.
+    for (PageView* page : pages_) {
+        page->current = false;
+        page->failedAt = QSize();
+    }
+    readyAnnounced_ = false;
+    relayout(false);
+    for (const preview::PageImage& drawn : images) {
+        if (drawn.index < pageCount() && drawn.pixels == wantedPixels(drawn.index)) {
+            PageView* page = pages_[static_cast<std::size_t>(drawn.index)];
+            page->current = true;
+            page->failedAt = drawn.image.isNull() ? drawn.pixels : QSize();
+            page->setImage(drawn.image);
+        }
+    }
+    dropFarImages();
+    scheduleRaster();
+}
+
+void PDFViewer::relayout(bool keepMiddle) {
+    const int viewHeight = availableHeight();
+    const int oldHeight = layout_.contents.height();
+    const double middle =
+        oldHeight > 0 ? (verticalScrollBar()->value() + viewHeight / 2.0) / oldHeight : 0;
+    // The scroll bar moves as the column changes size; the caller decides what to draw after.
+    const QScopedValueRollback<bool> layingOut(layingOut_, true);
+    layout_ = preview::layoutPages(pageSizes_, availableWidth(), zoom_);
+    for (std::size_t i = 0; i < pages_.size(); ++i) {
+        pages_[i]->setFixedSize(layout_.pages[i].size());
+    }
+    scrollAreaContents->resize(layout_.contents);
+    scrollAreaLayout->activate();
+    if (keepMiddle && oldHeight > 0) {
+        verticalScrollBar()->setValue(
+            qRound(middle * layout_.contents.height() - viewHeight / 2.0));
     }
 }
 
-void PDFViewer::showPages() {
-    const QSize box(width() - 45, height() * 2);
-    for (const mupdf::Pixmap& pixmap : pixmapList) {
-        auto* label = new QLabel(scrollAreaContents);
-        label->setAlignment(Qt::AlignHCenter);
-        const mupdf::Samples page = mupdf::samples(pixmap);
-        const QImage image(page.data, page.width, page.height, static_cast<int>(page.stride),
-                           QImage::Format_RGB888);
-        label->setPixmap(
-            QPixmap::fromImage(image).scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-        scrollAreaLayout->addWidget(label);
+preview::PageRange PDFViewer::inView() const {
+    const int height = availableHeight();
+    const int top = std::clamp(verticalScrollBar()->value(), 0,
+                               std::max(0, layout_.contents.height() - height));
+    return preview::pagesInView(layout_, top, height);
+}
+
+QSize PDFViewer::wantedPixels(int index) const {
+    return preview::pixelSize(layout_.pages[static_cast<std::size_t>(index)].size(),
+                              devicePixelRatioF());
+}
+
+bool PDFViewer::sharp(int index) const {
+    const PageView* page = pages_[static_cast<std::size_t>(index)];
+    if (!page->current) {
+        return false;
     }
-    repaint();
+    const QSize wanted = wantedPixels(index);
+    return page->failedAt == wanted || page->image().size() == wanted;
+}
+
+void PDFViewer::dropFarImages() {
+    const preview::PageRange view = inView();
+    for (int i = 0; i < pageCount(); ++i) {
+        if (i >= view.first - kNearPages && i < view.last + kNearPages) {
+            continue;
+        }
+        PageView* page = pages_[static_cast<std::size_t>(i)];
+        if (!page->image().isNull()) {
+            page->setImage(QImage());
+        }
+        page->current = false;
+    }
+}
+
+void PDFViewer::scheduleRaster() {
+    if (rasterInFlight_ || settle_.isActive() || pages_.empty()) {
+        return;
+    }
+    const preview::PageRange view = inView();
+    preview::RasterJob job;
+    job.pdf = pdf_;
+    job.generation = generation_;
+    job.dpr = devicePixelRatioF();
+    const auto want = [&](int first, int last) {
+        for (int i = std::max(first, 0); i < std::min(last, pageCount()); ++i) {
+            if (!sharp(i)) {
+                job.pages.emplace_back(i, layout_.pages[static_cast<std::size_t>(i)].size());
+            }
+        }
+    };
+    want(view.first, view.last);
+    if (job.pages.empty()) {
+        // The view is done: draw its neighbours while nothing else is asked for.
+        want(view.last, view.last + kNearPages);
+        want(view.first - kNearPages, view.first);
+    }
+    if (job.pages.empty()) {
+        return;
+    }
+    rasterInFlight_ = true;
+    rasterWatcher_.setFuture(
+        QtConcurrent::run([job = std::move(job)] { return preview::rasterise(job); }));
+}
+
+void PDFViewer::rasterDone() {
+    rasterInFlight_ = false;
+    try {
+        const preview::RasterResult result = rasterWatcher_.result();
+        if (result.generation == generation_) {
+            // Pages drawn for a size they no longer have are dropped, as are results of an
+            // older PDF.
+            for (const preview::PageImage& drawn : result.images) {
+                if (drawn.index >= pageCount() || drawn.pixels != wantedPixels(drawn.index)) {
+                    continue;
+                }
+                PageView* page = pages_[static_cast<std::size_t>(drawn.index)];
+                page->current = true;
+                page->failedAt = drawn.image.isNull() ? drawn.pixels : QSize();
+                page->setImage(drawn.image);
+            }
+            dropFarImages();
+        }
+        scheduleRaster();
+        checkReady();
+    } catch (const std::exception&) {
+        // Nothing here throws but allocation; the next scroll or resize asks again.
+    }
+}
+
+void PDFViewer::settled() {
+    guarded([this] {
+        dropFarImages();
+        scheduleRaster();
+        checkReady();
+    });
+}
+
+void PDFViewer::scrolled() {
+    if (layingOut_) {
+        return;
+    }
+    settled();
+}
+
+void PDFViewer::startLive() {
+    if (liveInFlight_ || !pendingLive_) {
+        return;
+    }
+    // The view as it is now decides which pages the job rasterises along with the render.
+    std::shared_ptr<preview::LiveJob> job(pendingLive_.release());
+    job->viewportWidth = availableWidth();
+    job->viewportHeight = availableHeight();
+    job->scrollTop = verticalScrollBar()->value();
+    job->zoom = zoom_;
+    job->dpr = devicePixelRatioF();
+    liveInFlight_ = true;
+    liveWatcher_.setFuture(QtConcurrent::run([job] { return preview::renderLive(*job); }));
+}
+
+void PDFViewer::liveDone() {
+    liveInFlight_ = false;
+    try {
+        const preview::LiveResult result = liveWatcher_.result();
+        if (result.revision >= newestRevision_) {
+            if (result.error.isEmpty()) {
+                showPdf(result.pdf, result.pageSizes, result.images);
+                emit liveRendered(result.revision, result.pdf);
+                checkReady();
+            } else {
+                emit liveFailed(result.revision, result.error);
+            }
+        }
+    } catch (const std::exception&) {
+        // An allocation failure while swapping the pages in: the next request tries again.
+    }
+    startLive();
+}
+
+void PDFViewer::checkReady() {
+    if (generation_ == 0) {
+        return;
+    }
+    const preview::PageRange view = inView();
+    bool ready = true;
+    for (int i = view.first; i < view.last && ready; ++i) {
+        ready = sharp(i);
+    }
+    if (!ready) {
+        readyAnnounced_ = false;
+    } else if (!readyAnnounced_) {
+        readyAnnounced_ = true;
+        emit pagesReady();
+    }
 }
 
 }  // namespace quillbar
