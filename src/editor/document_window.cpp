@@ -4,7 +4,11 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMessageBox>
+#include <QScopedValueRollback>
+#include <QSettings>
+#include <QStatusBar>
 #include <map>
 
 #include "common/error.h"
@@ -13,49 +17,39 @@
 #include "document/text.h"
 #include "editor/application.h"
 #include "editor/dialogs.h"
+#include "editor/window_support.h"
 
 namespace quillbar {
 
-namespace {
-
-QString qt(const std::string& text) {
-    return QString::fromStdString(text);
-}
-std::string text(const QString& text) {
-    return text.toStdString();
-}
-
-// Empty text stands for an absent value.
-std::optional<std::string> optionalText(const QLineEdit* field) {
-    const QString value = field->text();
-    return value.isEmpty() ? std::nullopt : std::optional<std::string>(text(value));
-}
-
-bool isMacroFile(const QString& path) {
-    return isMacroPath(text(path));
-}
-
-const char* const openFilter =
-    "Quillbar Markup Language files (*.xml *.qbml);;Quillbar Macro files (*.qbma)";
-const char* const saveFilter = "Quillbar ML files (*.xml *.qbml)";
-const char* const pdfFilter = "PDF files (*.pdf)";
-
-}  // namespace
+using namespace window_support;
 
 DocumentWindow::DocumentWindow(Document d, Style s, std::optional<QString> filename,
                                QWidget* parent)
     : QMainWindow(parent),
-      doc(std::make_unique<Document>(std::move(d))),
-      style(std::move(s)),
+      model(std::move(d), std::move(s)),
       renderer(std::make_unique<Renderer>(*doc, style)),
-      lastDoc(*doc) {
-    // The form installs its central widget and menu bar on this window.
-    UIFileLoader();
-    UIInitStyle();
-    updateChordDict();
-    updateSectionDict();
-    currentSection.reset();
+      recentFiles(gui::settings()) {
+    {
+        // Filling the form from the model is no edit.
+        const QScopedValueRollback<bool> hold(refilling_, true);
+        // The form installs its central widget and menu bar on this window.
+        UIFileLoader();
+        UIInitStyle();
+        updateChordDict();
+        updateSectionDict();
+        currentSection.reset();
+    }
     setWindowTitle(appName);
+    bindForm();
+    bindModel();
+    restoreWindowState();
+    if (const QStringList gone = recentFiles.dropMissing(); !gone.isEmpty()) {
+        statusBar()->showMessage(
+            QString("Taken off the recent documents, as they no longer exist: %1")
+                .arg(gone.join(", ")),
+            10000);
+    }
+    updateRecentMenu();
     // The path is recorded by a successful read only, as for Open.
     if (filename) {
         try {
@@ -66,12 +60,88 @@ DocumentWindow::DocumentWindow(Document d, Style s, std::optional<QString> filen
     }
 }
 
-DocumentWindow::~DocumentWindow() = default;
+DocumentWindow::~DocumentWindow() {
+    qApp->removeEventFilter(this);
+}
+
+void DocumentWindow::bindModel() {
+    QUndoStack& stack = model.undoStack();
+    connect(&model, &EditingModel::restored, this, &DocumentWindow::refillForm);
+    connect(&model, &EditingModel::changed, this, [this] { schedulePreview(previewDelay); });
+    connect(&stack, &QUndoStack::indexChanged, this, &DocumentWindow::updateUndoActions);
+    connect(qApp, &QApplication::focusChanged, this, &DocumentWindow::updateUndoActions);
+    updateUndoActions();
+    // The window's shortcuts win over the keys a text field or spin box would take for itself.
+    qApp->installEventFilter(this);
+}
+
+void DocumentWindow::updateUndoActions() {
+    const QUndoStack& stack = model.undoStack();
+    const auto name = [](const QString& verb, const QString& step) {
+        return step.isEmpty() ? verb : verb + " " + step;
+    };
+    window.actionUndo->setText(name("&Undo", stack.canUndo() ? stack.undoText() : QString()));
+    window.actionRedo->setText(name("&Redo", stack.canRedo() ? stack.redoText() : QString()));
+}
+
+bool DocumentWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride && watched->isWidgetType() &&
+        isAncestorOf(static_cast<QWidget*>(watched))) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QKeySequence pressed(key->key() | static_cast<int>(key->modifiers()));
+        const QList<QAction*> actions = {
+            window.actionNew,      window.actionOpen,   window.actionSave,    window.actionSave_as,
+            window.actionSave_PDF, window.actionPrint,  window.actionClose,   window.actionUndo,
+            window.actionRedo,     window.actionZoomIn, window.actionZoomOut, window.actionFitWidth,
+        };
+        for (QAction* action : actions) {
+            for (const QKeySequence& shortcut : action->shortcuts()) {
+                if (shortcut.matches(pressed) == QKeySequence::ExactMatch) {
+                    // Left unaccepted, the key goes on to the shortcut.
+                    event->ignore();
+                    return true;
+                }
+            }
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void DocumentWindow::restoreWindowState() {
+    QSettings& settings = gui::settings();
+    const QByteArray geometry = settings.value("windowGeometry").toByteArray();
+    if (geometry.isEmpty() || !restoreGeometry(geometry)) {
+        resize(1200, 800);
+    }
+    const QByteArray splitter = settings.value("splitterState").toByteArray();
+    if (splitter.isEmpty() || !window.splitter->restoreState(splitter)) {
+        // The chart gets the larger part: the form needs less than half of a wide window.
+        const int total = std::max(width(), 2);
+        window.splitter->setSizes({total * 2 / 5, total - total * 2 / 5});
+    }
+}
+
+void DocumentWindow::saveWindowState() {
+    QSettings& settings = gui::settings();
+    settings.setValue("windowGeometry", saveGeometry());
+    settings.setValue("splitterState", window.splitter->saveState());
+}
 
 // ---- Form loading and the handlers of the window itself ----------------------------------------
 
 void DocumentWindow::UIFileLoader() {
     window.setupUi(this);
+    // Tab pages not shown yet would report the minimum width of unpolished widgets, and the
+    // splitter would then squeeze the form below what their labels and buttons need.
+    for (int i = 0; i < window.tabWidget->count(); ++i) {
+        QWidget* page = window.tabWidget->widget(i);
+        for (QWidget* child : page->findChildren<QWidget*>()) {
+            child->ensurePolished();
+        }
+        for (QLayout* layout : page->findChildren<QLayout*>()) {
+            layout->invalidate();
+        }
+    }
     const std::pair<QAction*, void (DocumentWindow::*)()> actions[] = {
         {window.actionNew, &DocumentWindow::menuFileNewAction},
         {window.actionOpen, &DocumentWindow::menuFileOpenAction},
@@ -93,12 +163,21 @@ void DocumentWindow::UIFileLoader() {
     window.actionNew->setShortcut(QKeySequence::New);
     window.actionOpen->setShortcut(QKeySequence::Open);
     window.actionSave->setShortcut(QKeySequence::Save);
-    window.actionSave_as->setShortcut(QKeySequence::SaveAs);
+    // Some platforms give Save As no key of their own.
+    window.actionSave_as->setShortcuts(QKeySequence::keyBindings(QKeySequence::SaveAs).isEmpty()
+                                           ? QList<QKeySequence>{QKeySequence("Ctrl+Shift+S")}
+                                           : QKeySequence::keyBindings(QKeySequence::SaveAs));
     window.actionSave_PDF->setShortcut(QKeySequence("Ctrl+E"));
     window.actionPrint->setShortcut(QKeySequence::Print);
     window.actionClose->setShortcut(QKeySequence::Close);
     window.actionUndo->setShortcut(QKeySequence::Undo);
-    window.actionRedo->setShortcut(QKeySequence::Redo);
+    window.actionRedo->setShortcuts({QKeySequence("Ctrl+Shift+Z"), QKeySequence("Ctrl+Y")});
+    window.actionZoomIn->setShortcuts({QKeySequence("Ctrl++"), QKeySequence("Ctrl+=")});
+    window.actionZoomOut->setShortcut(QKeySequence("Ctrl+-"));
+    window.actionFitWidth->setShortcut(QKeySequence("Ctrl+0"));
+    connect(window.actionZoomIn, &QAction::triggered, window.pdfArea, &PDFViewer::zoomIn);
+    connect(window.actionZoomOut, &QAction::triggered, window.pdfArea, &PDFViewer::zoomOut);
+    connect(window.actionFitWidth, &QAction::triggered, window.pdfArea, &PDFViewer::fitWidth);
     window.actionCut->setShortcut(QKeySequence::Cut);
     window.actionCopy->setShortcut(QKeySequence::Copy);
     window.actionPaste->setShortcut(QKeySequence::Paste);
@@ -167,37 +246,41 @@ void DocumentWindow::updateTitleBar() {
 }
 
 void DocumentWindow::tabBarUpdateAction(int) {
-    guarded([this] { updateDocument(); });
+    guarded([this] { readForm(); });
 }
 
 void DocumentWindow::pageSizeAction(int index) {
     pageSizeSelected = window.pageSizeComboBox->itemText(index);
+    if (const PageSize* size = lookup(pageSizeDict, text(pageSizeSelected))) {
+        fieldEdit("Change Page Size", 0, [&] { style.pageSize = *size; });
+    }
+    checkBeatWidth();
 }
 
 void DocumentWindow::unitAction(int index) {
     unitSelected = window.documentUnitsComboBox->itemText(index);
+    if (const double* unit = lookup(unitDict, text(unitSelected))) {
+        fieldEdit("Change Unit", 0, [&] { style.unit = *unit; });
+    }
+    checkBeatWidth();
 }
 
 void DocumentWindow::includedFontAction() {
-    style.useIncludedFont = window.includedFontCheckBox->isChecked();
+    if (refilling_) {
+        style.useIncludedFont = window.includedFontCheckBox->isChecked();
+        return;
+    }
+    fieldEdit("Change Font", 0, [this] {
+        style.useIncludedFont = window.includedFontCheckBox->isChecked();
+        style.font = style.useIncludedFont ? "FreeSans" : "HelveticaNeue";
+    });
 }
 
 void DocumentWindow::generateAction() {
     guarded([this] {
-        updateDocument();
+        readForm();
         updatePreview();
     });
-}
-
-template <typename Work>
-void DocumentWindow::guarded(Work&& work) {
-    try {
-        work();
-    } catch (const VoicingError&) {
-        VoicingWarningMessageBox().exec();
-    } catch (const std::exception& error) {
-        warn("Something went wrong", "The action could not be completed.", error.what());
-    }
 }
 
 void DocumentWindow::warn(const QString& title, const QString& text, const QString& reason) {
@@ -207,490 +290,6 @@ void DocumentWindow::warn(const QString& title, const QString& text, const QStri
         box.setInformativeText(reason);
     }
     box.exec();
-}
-
-// ---- Form and document ------------------------------------------------------------------------
-
-void DocumentWindow::UIInitDocument() {
-    updateTitleBar();
-    window.titleLineEdit->setText(qt(doc->title));
-    window.subtitleLineEdit->setText(qt(doc->subtitle.value_or("")));
-    window.composerLineEdit->setText(qt(doc->composer.value_or("")));
-    window.arrangerLineEdit->setText(qt(doc->arranger.value_or("")));
-    window.timeSignatureSpinBox->setValue(doc->timeSignature);
-    window.tempoLineEdit->setText(qt(doc->tempo.value_or("")));
-    window.chordTableView->populate(doc->chordList);
-    window.sectionTableView->populate(doc->sectionList);
-    if (doc->sectionList.empty()) {
-        window.blockTableView->populate({});
-    } else {
-        window.blockTableView->populate(doc->sectionList.front().blockList);
-    }
-    // The block table shows the model's own rows: there is nothing to store when the refreshed
-    // section picker changes the section shown.
-    currentSection.reset();
-    updateSectionDict();
-    updateChordDict();
-}
-
-void DocumentWindow::updateChordDict() {
-    chordDict.clear();
-    chordDict.emplace_back("None", nullptr);
-    for (const ChordPtr& chord : doc->chordList) {
-        const QString name = qt(chord->name);
-        auto same = std::find_if(chordDict.begin() + 1, chordDict.end(),
-                                 [&name](const auto& entry) { return entry.first == name; });
-        if (same != chordDict.end()) {
-            same->second = chord;
-        } else {
-            chordDict.emplace_back(name, chord);
-        }
-    }
-    window.blockChordComboBox->clear();
-    for (const auto& [name, chord] : chordDict) {
-        window.blockChordComboBox->addItem(name);
-    }
-}
-
-void DocumentWindow::updateSectionDict() {
-    sectionDict.clear();
-    for (const Section& section : doc->sectionList) {
-        const QString name = qt(section.name.value_or(""));
-        if (std::find(sectionDict.begin(), sectionDict.end(), name) == sectionDict.end()) {
-            sectionDict.push_back(name);
-        }
-    }
-    // Clearing and refilling the picker makes its handler show the first section.
-    window.blockSectionComboBox->clear();
-    for (const QString& name : sectionDict) {
-        window.blockSectionComboBox->addItem(name);
-    }
-}
-
-std::optional<std::size_t> DocumentWindow::sectionIndex(const QString& name) const {
-    const std::string wanted = text(name);
-    for (std::size_t i = doc->sectionList.size(); i-- > 0;) {
-        if (doc->sectionList[i].name.value_or("") == wanted) {
-            return i;
-        }
-    }
-    return std::nullopt;
-}
-
-ChordPtr DocumentWindow::chordOfEntry(int entry) const {
-    if (entry <= 0 || static_cast<std::size_t>(entry) >= chordDict.size()) {
-        return nullptr;
-    }
-    return chordDict[static_cast<std::size_t>(entry)].second;
-}
-
-int DocumentWindow::entryOfChord(const QString& name) const {
-    // By position from the second entry on: a chord named "None" is still a chord.
-    for (std::size_t i = 1; i < chordDict.size(); ++i) {
-        if (chordDict[i].first == name) {
-            return static_cast<int>(i);
-        }
-    }
-    return 0;
-}
-
-std::vector<ChordPtr> DocumentWindow::readChordTable() const {
-    const ChordTableView& table = *window.chordTableView;
-    // A voicing whose marks hold commas shows as text that no longer parses; when a chord of the
-    // model shows exactly that text, its voicing is taken over unchanged.
-    const auto voicing = [this](const std::string& name, const std::string& cell,
-                                const char* instrument) {
-        try {
-            return parseFingering(cell, instrument);
-        } catch (const VoicingError&) {
-            for (const ChordPtr& chord : doc->chordList) {
-                const VoicingList* list = chord->voicings.find(instrument);
-                if (chord->name == name && list != nullptr && joinVoicing(*list) == cell) {
-                    return *list;
-                }
-            }
-            throw;
-        }
-    };
-    std::vector<ChordPtr> chords;
-    for (int row = 0; row < table.rowCount(); ++row) {
-        auto chord = std::make_shared<Chord>(parseName(text(table.cell(row, 0))));
-        const std::string guitar = text(table.cell(row, 1));
-        const std::string piano = text(table.cell(row, 2));
-        if (!guitar.empty()) {
-            chord->voicings.set("guitar", voicing(chord->name, guitar, "guitar"));
-        }
-        if (!piano.empty()) {
-            chord->voicings.set("piano", voicing(chord->name, piano, "piano"));
-        }
-        chords.push_back(std::move(chord));
-    }
-    return chords;
-}
-
-void DocumentWindow::updateChords() {
-    doc->chordList = readChordTable();
-}
-
-std::optional<std::size_t> DocumentWindow::matchSection(const QString& nameToMatch,
-                                                        std::size_t occurrence) const {
-    const std::string wanted = text(nameToMatch);
-    for (std::size_t i = 0; i < doc->sectionList.size(); ++i) {
-        if (doc->sectionList[i].name.value_or("") == wanted && occurrence-- == 0) {
-            return i;
-        }
-    }
-    return std::nullopt;
-}
-
-void DocumentWindow::updateSections() {
-    const SectionTableView& table = *window.sectionTableView;
-    // The n-th row of a name stands for the n-th section of that name, so sections that share
-    // a name keep their own blocks.
-    std::map<QString, std::size_t> seen;
-    std::vector<std::optional<std::size_t>> from;
-    for (int row = 0; row < table.rowCount(); ++row) {
-        const QString name = table.cell(row, 0);
-        from.push_back(matchSection(name, seen[name]++));
-    }
-    std::vector<Section> sections;
-    std::optional<std::size_t> current;
-    for (std::size_t row = 0; row < from.size(); ++row) {
-        if (from[row]) {
-            sections.push_back(std::move(doc->sectionList[*from[row]]));
-            if (currentSection == from[row]) {
-                current = row;
-            }
-        } else {
-            sections.emplace_back(std::vector<Block>{}, text(table.cell(static_cast<int>(row), 0)));
-        }
-    }
-    doc->sectionList = std::move(sections);
-    currentSection = current;
-}
-
-void DocumentWindow::updateBlocks(std::size_t section) {
-    const BlockTableView& table = *window.blockTableView;
-    std::vector<Block> blocks;
-    for (int row = 0; row < table.rowCount(); ++row) {
-        const std::string lengthText = text(table.cell(row, 1));
-        const std::optional<double> length = parseFiniteNumber(lengthText);
-        if (!length) {
-            throw Error("The block length " + lengthText + " is not a number.");
-        }
-        const QString chord = table.cell(row, 0);
-        const QString notes = table.cell(row, 2);
-        blocks.emplace_back(
-            *length, chord.isEmpty() ? nullptr : chordOfEntry(entryOfChord(chord)),
-            notes.isEmpty() ? std::nullopt : std::optional<std::string>(text(notes)));
-    }
-    doc->sectionList.at(section).blockList = std::move(blocks);
-}
-
-void DocumentWindow::storeShownBlocks() {
-    if (currentSection && *currentSection < doc->sectionList.size()) {
-        updateBlocks(*currentSection);
-    }
-}
-
-void DocumentWindow::updateDocument() {
-    // What can fail is read first, so that a failure leaves the model as it was.
-    std::vector<ChordPtr> chords = readChordTable();
-
-    doc->title = text(window.titleLineEdit->text());
-    doc->subtitle = optionalText(window.subtitleLineEdit);
-    doc->composer = optionalText(window.composerLineEdit);
-    doc->arranger = optionalText(window.arrangerLineEdit);
-    doc->tempo = optionalText(window.tempoLineEdit);
-    if (const int beats = window.timeSignatureSpinBox->value(); beats != 0) {
-        doc->timeSignature = beats;
-    }
-    if (const PageSize* size = lookup(pageSizeDict, text(pageSizeSelected))) {
-        style.pageSize = *size;
-    }
-    if (const double* unit = lookup(unitDict, text(unitSelected))) {
-        style.unit = *unit;
-    }
-
-    QStringList refused;
-    const auto readNumber = [&refused](const QLineEdit* field, const QString& what, double& value) {
-        const QString entered = field->text();
-        if (entered.isEmpty()) {
-            return;
-        }
-        if (const std::optional<double> number = parseFiniteNumber(text(entered))) {
-            value = *number;
-        } else {
-            refused << QString("%1: \u201C%2\u201D").arg(what, entered);
-        }
-    };
-    readNumber(window.leftMarginLineEdit, "Left margin", style.leftMargin);
-    readNumber(window.rightMarginLineEdit, "Right margin", style.rightMargin);
-    readNumber(window.topMarginLineEdit, "Top margin", style.topMargin);
-    readNumber(window.bottomMarginLineEdit, "Bottom margin", style.bottomMargin);
-    if (const double spacing = window.lineSpacingDoubleSpinBox->value(); spacing != 0) {
-        style.lineSpacing = spacing;
-    }
-
-    // The beat width must leave room for two bars across the frame the renderer draws in.
-    const QString beatText = window.beatWidthLineEdit->text();
-    if (!beatText.isEmpty()) {
-        const std::optional<double> beat = parseFiniteNumber(text(beatText));
-        if (!beat || *beat <= 0) {
-            refused << QString("Beat width: \u201C%1\u201D (a number above zero)").arg(beatText);
-        } else {
-            const double frame = style.pageSize.width - (style.leftMargin + style.rightMargin) * mm;
-            const int beats = doc->timeSignature;
-            if (beats > 0 && frame < *beat * 2 * beats * style.unit) {
-                QMessageBox::warning(
-                    this, "Out of range",
-                    QString("Beat width is out of range. It can be a maximum of %1.")
-                        .arg(qt(formatNumber(frame / (2 * beats * style.unit)))));
-            } else {
-                style.unitWidth = *beat;
-            }
-        }
-    }
-    if (!refused.isEmpty()) {
-        warn("Not a number",
-             "These page settings are not numbers and keep their values:", refused.join("\n"));
-    }
-
-    doc->chordList = std::move(chords);
-    updateSections();
-    storeShownBlocks();
-    style.font = style.useIncludedFont ? "FreeSans" : "HelveticaNeue";
-}
-
-void DocumentWindow::blockSectionClickedAction(const QString& sectionText) {
-    guarded([&] {
-        if (!sectionText.isEmpty()) {
-            storeShownBlocks();
-        }
-    });
-}
-
-void DocumentWindow::blockSectionChangedAction(int) {
-    guarded([this] {
-        // The rows shown belong to the section being left, dragged into a new order or not.
-        storeShownBlocks();
-        const QString name = window.blockSectionComboBox->currentText();
-        if (name.isEmpty()) {
-            currentSection.reset();
-            return;
-        }
-        currentSection = sectionIndex(name);
-        if (currentSection) {
-            window.blockTableView->populate(doc->sectionList[*currentSection].blockList);
-        }
-    });
-}
-
-// ---- Files ------------------------------------------------------------------------------------
-
-QString DocumentWindow::getPath(const QString& value) const {
-    const QString path = gui::settings().value(value).toString();
-    return path.isEmpty() ? QDir::homePath() : path;
-}
-
-void DocumentWindow::setPath(const QString& value, const QString& fullpath) {
-    const int slash = fullpath.lastIndexOf('/');
-    gui::settings().setValue(value, slash < 0    ? QString()
-                                    : slash == 0 ? QString("/")
-                                                 : fullpath.left(slash));
-}
-
-std::optional<QString> DocumentWindow::askSavePath(const QString& directory) {
-    const QString path = QFileDialog::getSaveFileName(window.tabWidget, "Save file", directory,
-                                                      saveFilter, nullptr, fileDialogOptions);
-    return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
-}
-
-bool DocumentWindow::saveWarning() {
-    try {
-        updateDocument();
-    } catch (const VoicingError&) {
-        VoicingWarningMessageBox().exec();
-    } catch (const std::exception& error) {
-        warn("Something went wrong", "The form could not be read.", error.what());
-    }
-    if (*doc == lastDoc) {
-        return true;
-    }
-    const int answer = UnsavedMessageBox().exec();
-    if (answer == QMessageBox::Discard) {
-        return true;
-    }
-    if (answer != QMessageBox::Save) {
-        return false;
-    }
-    // Never over a macro file: ask for a path instead.
-    QString path;
-    const bool asked = !currentFilePath || isMacroFile(*currentFilePath);
-    if (asked) {
-        const std::optional<QString> chosen = askSavePath(QDir::homePath());
-        if (!chosen) {
-            return false;
-        }
-        path = *chosen;
-    } else {
-        path = *currentFilePath;
-    }
-    if (!writeDocument(path)) {
-        return false;
-    }
-    if (asked) {
-        currentFilePath = path;
-    }
-    return true;
-}
-
-void DocumentWindow::openFile(const QString& filePath) {
-    // The readers leave the document as it was when they fail; only a good read is recorded.
-    if (isMacroFile(filePath)) {
-        doc->loadMacro(text(filePath));
-    } else {
-        doc->loadXML(text(filePath));
-    }
-    currentFilePath = filePath;
-    lastDoc = *doc;
-    setPath("workingPath", filePath);
-    UIInitDocument();
-    updatePreview();
-}
-
-bool DocumentWindow::writeDocument(const QString& filePath) {
-    if (isMacroFile(filePath)) {
-        warn("Macro files cannot be written", "The document was not saved.",
-             "Quillbar reads macro files but cannot write them. Please choose a .qbml file.");
-        return false;
-    }
-    try {
-        doc->saveXML(text(filePath));
-    } catch (const std::exception& error) {
-        warn("Save failed", "The document could not be saved.", error.what());
-        return false;
-    }
-    return true;
-}
-
-bool DocumentWindow::saveFile(const QString& filePath) {
-    if (!writeDocument(filePath)) {
-        return false;
-    }
-    currentFilePath = filePath;
-    lastDoc = *doc;
-    setPath("workingPath", filePath);
-    updateTitleBar();
-    return true;
-}
-
-void DocumentWindow::updatePreview() {
-    QString reason;
-    try {
-        const std::string pdf = renderer->stream();
-        currentPreview = QByteArray(pdf.data(), static_cast<int>(pdf.size()));
-    } catch (const std::exception& error) {
-        reason = error.what();
-    }
-    if (currentPreview) {
-        try {
-            window.pdfArea->update(*currentPreview);
-        } catch (const std::exception& error) {
-            reason = error.what();
-        }
-    }
-    if (!reason.isEmpty()) {
-        QMessageBox box(QMessageBox::Warning, "Preview failed", "Could not update the preview.",
-                        QMessageBox::Ok, this);
-        box.setDefaultButton(QMessageBox::Ok);
-        box.setInformativeText(reason);
-        box.exec();
-    }
-}
-
-void DocumentWindow::menuFileNewAction() {
-    guarded([this] {
-        if (!saveWarning()) {
-            return;
-        }
-        auto fresh = std::make_unique<Document>();
-        renderer = std::make_unique<Renderer>(*fresh, style);
-        doc = std::move(fresh);
-        lastDoc = *doc;
-        currentFilePath.reset();
-        UIInitDocument();
-        updatePreview();
-    });
-}
-
-void DocumentWindow::menuFileOpenAction() {
-    guarded([this] {
-        if (!saveWarning()) {
-            return;
-        }
-        const QString path =
-            QFileDialog::getOpenFileName(window.tabWidget, "Open file", getPath("workingPath"),
-                                         openFilter, nullptr, fileDialogOptions);
-        if (path.isEmpty()) {
-            return;
-        }
-        try {
-            openFile(path);
-        } catch (const std::exception&) {
-            UnreadableMessageBox().exec();
-        }
-    });
-}
-
-void DocumentWindow::menuFileSaveAction() {
-    guarded([this] {
-        updateDocument();
-        if (currentFilePath && !isMacroFile(*currentFilePath)) {
-            saveFile(*currentFilePath);
-        } else if (const std::optional<QString> path = askSavePath(getPath("workingPath"))) {
-            saveFile(*path);
-        }
-    });
-}
-
-void DocumentWindow::menuFileSaveAsAction() {
-    guarded([this] {
-        updateDocument();
-        if (const std::optional<QString> path = askSavePath(getPath("workingPath"))) {
-            saveFile(*path);
-        }
-    });
-}
-
-void DocumentWindow::menuFileSavePDFAction() {
-    guarded([this] {
-        updateDocument();
-        updatePreview();
-        const QString path =
-            QFileDialog::getSaveFileName(window.tabWidget, "Save file", getPath("lastExportPath"),
-                                         pdfFilter, nullptr, fileDialogOptions);
-        if (path.isEmpty()) {
-            return;
-        }
-        try {
-            renderer->savePDF(std::filesystem::path(text(path)));
-        } catch (const std::exception& error) {
-            warn("Export failed", "The chart could not be exported.", error.what());
-            return;
-        }
-        setPath("lastExportPath", path);
-    });
-}
-
-void DocumentWindow::menuFilePrintAction() {}
-
-void DocumentWindow::menuFileCloseAction() {
-    saveWarning();
-}
-
-void DocumentWindow::menuFileAboutAction() {
-    AboutDialog about(this);
 }
 
 void DocumentWindow::editFocusedWidget(const char* operation) {
@@ -705,10 +304,24 @@ void DocumentWindow::editFocusedWidget(const char* operation) {
 }
 
 void DocumentWindow::menuEditUndoAction() {
-    editFocusedWidget("undo");
+    // The focused field's own typing goes first, then the document's steps.
+    if (auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        field != nullptr && field->isUndoAvailable()) {
+        field->undo();
+        return;
+    }
+    model.closeMerge();
+    model.undoStack().undo();
 }
+
 void DocumentWindow::menuEditRedoAction() {
-    editFocusedWidget("redo");
+    if (auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        field != nullptr && field->isRedoAvailable()) {
+        field->redo();
+        return;
+    }
+    model.closeMerge();
+    model.undoStack().redo();
 }
 void DocumentWindow::menuEditCutAction() {
     editFocusedWidget("cut");
@@ -722,305 +335,11 @@ void DocumentWindow::menuEditPasteAction() {
 
 void DocumentWindow::closeEvent(QCloseEvent* event) {
     if (saveWarning()) {
+        saveWindowState();
         event->accept();
     } else {
         event->ignore();
     }
-}
-
-// ---- Chord, section and block editing ---------------------------------------------------------
-
-void DocumentWindow::clearChordLineEdits() {
-    for (QLineEdit* field :
-         {window.chordNameLineEdit, window.guitarVoicingLineEdit, window.pianoVoicingLineEdit}) {
-        field->clear();
-        field->repaint();
-    }
-}
-
-void DocumentWindow::clearSectionLineEdits() {
-    window.sectionNameLineEdit->clear();
-    window.sectionNameLineEdit->repaint();
-}
-
-void DocumentWindow::clearBlockLineEdits() {
-    for (QLineEdit* field : {window.blockLengthLineEdit, window.blockNotesLineEdit}) {
-        field->clear();
-        field->repaint();
-    }
-}
-
-void DocumentWindow::chordClickedAction(const QModelIndex& index) {
-    const ChordTableView& table = *window.chordTableView;
-    window.chordNameLineEdit->setText(table.cell(index.row(), 0));
-    window.guitarVoicingLineEdit->setText(table.cell(index.row(), 1));
-    window.pianoVoicingLineEdit->setText(table.cell(index.row(), 2));
-}
-
-void DocumentWindow::sectionClickedAction(const QModelIndex& index) {
-    const QString name = window.sectionTableView->cell(index.row(), 0);
-    window.sectionNameLineEdit->setText(name);
-    if (!name.isEmpty()) {
-        const int entry = window.blockSectionComboBox->findText(name);
-        if (entry >= 0) {
-            window.blockSectionComboBox->setCurrentIndex(entry);
-        }
-    }
-}
-
-void DocumentWindow::blockClickedAction(const QModelIndex& index) {
-    const BlockTableView& table = *window.blockTableView;
-    const QString chord = table.cell(index.row(), 0);
-    window.blockChordComboBox->setCurrentIndex(chord.isEmpty() ? 0 : entryOfChord(chord));
-    window.blockLengthLineEdit->setText(table.cell(index.row(), 1));
-    window.blockNotesLineEdit->setText(table.cell(index.row(), 2));
-}
-
-void DocumentWindow::guitarVoicingAction() {
-    GuitarDialog dialog(this);
-    const std::optional<QString> voicing = dialog.getVoicing();
-    if (voicing && !voicing->isEmpty()) {
-        window.guitarVoicingLineEdit->setText(*voicing);
-    }
-}
-
-bool DocumentWindow::applyVoicings(Chord& chord) {
-    const QString guitar = window.guitarVoicingLineEdit->text();
-    const QString piano = window.pianoVoicingLineEdit->text();
-    if (guitar.isEmpty() && piano.isEmpty()) {
-        return true;
-    }
-    bool set = false;
-    if (!guitar.isEmpty()) {
-        try {
-            VoicingList marks = parseFingering(text(guitar), "guitar");
-            // Six characters taken one a string may hold commas, which the chord table and the
-            // file cannot show again.
-            for (const std::string& mark : marks) {
-                if (mark.find(',') != std::string::npos) {
-                    throw VoicingError("A guitar mark holds a comma.");
-                }
-            }
-            chord.voicings.set("guitar", std::move(marks));
-            set = true;
-        } catch (const VoicingError&) {
-            VoicingWarningMessageBox().exec();
-        }
-    }
-    if (!piano.isEmpty()) {
-        chord.voicings.set("piano", parseFingering(text(piano), "piano"));
-        set = true;
-    }
-    return set;
-}
-
-void DocumentWindow::addChordAction() {
-    guarded([this] {
-        updateChords();
-        const std::string name = parseName(text(window.chordNameLineEdit->text()));
-        if (name.empty()) {
-            ChordNameWarningMessageBox().exec();
-            return;
-        }
-        auto chord = std::make_shared<Chord>(name);
-        if (!applyVoicings(*chord)) {
-            return;
-        }
-        doc->chordList.push_back(std::move(chord));
-        window.chordTableView->populate(doc->chordList);
-        clearChordLineEdits();
-        updateChordDict();
-    });
-}
-
-void DocumentWindow::updateChordAction() {
-    guarded([this] {
-        const std::optional<int> row = window.chordTableView->selectedRow();
-        if (!row) {
-            return;
-        }
-        updateChords();
-        storeShownBlocks();
-        ChordPtr& chord = doc->chordList.at(static_cast<std::size_t>(*row));
-        const std::string oldName = chord->name;
-        const std::string newName = parseName(text(window.chordNameLineEdit->text()));
-        if (newName.empty()) {
-            ChordNameWarningMessageBox().exec();
-            return;
-        }
-        Chord edited = *chord;
-        edited.name = newName;
-        if (!applyVoicings(edited)) {
-            return;
-        }
-        *chord = std::move(edited);
-        updateChordDict();
-        window.chordTableView->populate(doc->chordList);
-        for (Section& section : doc->sectionList) {
-            for (Block& block : section.blockList) {
-                if (block.chord && block.chord->name == oldName) {
-                    block.chord->name = newName;
-                }
-            }
-        }
-        if (currentSection && !doc->sectionList[*currentSection].blockList.empty()) {
-            window.blockTableView->populate(doc->sectionList[*currentSection].blockList);
-        }
-        clearChordLineEdits();
-    });
-}
-
-void DocumentWindow::removeChordAction() {
-    guarded([this] {
-        const std::optional<int> row = window.chordTableView->selectedRow();
-        if (!row) {
-            return;
-        }
-        updateChords();
-        storeShownBlocks();
-        const auto at = doc->chordList.begin() + *row;
-        const std::string name = (*at)->name;
-        doc->chordList.erase(at);
-        window.chordTableView->populate(doc->chordList);
-        for (Section& section : doc->sectionList) {
-            for (Block& block : section.blockList) {
-                if (block.chord && block.chord->name == name) {
-                    block.chord = nullptr;
-                }
-            }
-        }
-        if (currentSection) {
-            window.blockTableView->populate(doc->sectionList[*currentSection].blockList);
-        }
-        clearChordLineEdits();
-        updateChordDict();
-    });
-}
-
-namespace {
-
-bool nameTaken(const std::vector<Section>& sections, const std::string& name) {
-    return std::any_of(sections.begin(), sections.end(),
-                       [&name](const Section& section) { return section.name == name; });
-}
-
-}  // namespace
-
-void DocumentWindow::addSectionAction() {
-    guarded([this] {
-        updateSections();
-        const std::string name = text(window.sectionNameLineEdit->text());
-        if (name.empty() || nameTaken(doc->sectionList, name)) {
-            SectionNameWarningMessageBox().exec();
-            return;
-        }
-        doc->sectionList.emplace_back(std::vector<Block>{}, name);
-        window.sectionTableView->populate(doc->sectionList);
-        clearSectionLineEdits();
-        updateSectionDict();
-    });
-}
-
-void DocumentWindow::updateSectionAction() {
-    guarded([this] {
-        const std::optional<int> row = window.sectionTableView->selectedRow();
-        if (!row) {
-            return;
-        }
-        updateSections();
-        const std::string name = text(window.sectionNameLineEdit->text());
-        if (name.empty() || nameTaken(doc->sectionList, name)) {
-            SectionNameWarningMessageBox().exec();
-            return;
-        }
-        doc->sectionList.at(static_cast<std::size_t>(*row)).name = name;
-        window.sectionTableView->populate(doc->sectionList);
-        clearSectionLineEdits();
-        updateSectionDict();
-    });
-}
-
-void DocumentWindow::removeSectionAction() {
-    guarded([this] {
-        const std::optional<int> row = window.sectionTableView->selectedRow();
-        if (!row) {
-            return;
-        }
-        updateSections();
-        const auto removed = static_cast<std::size_t>(*row);
-        doc->sectionList.erase(doc->sectionList.begin() + *row);
-        if (currentSection == removed) {
-            currentSection.reset();
-        } else if (currentSection && *currentSection > removed) {
-            --*currentSection;
-        }
-        window.sectionTableView->populate(doc->sectionList);
-        clearSectionLineEdits();
-        updateSectionDict();
-    });
-}
-
-std::optional<double> DocumentWindow::readBlockLength() {
-    const std::optional<double> length =
-        parseFiniteNumber(text(window.blockLengthLineEdit->text()));
-    if (!length || *length <= 0) {
-        LengthWarningMessageBox().exec();
-        return std::nullopt;
-    }
-    return length;
-}
-
-Block DocumentWindow::blockFromFields(double length) const {
-    return Block(length, chordOfEntry(window.blockChordComboBox->currentIndex()),
-                 text(window.blockNotesLineEdit->text()));
-}
-
-void DocumentWindow::addBlockAction() {
-    guarded([this] {
-        if (!currentSection) {
-            return;
-        }
-        updateBlocks(*currentSection);
-        const std::optional<double> length = readBlockLength();
-        if (!length) {
-            return;
-        }
-        auto& blocks = doc->sectionList[*currentSection].blockList;
-        blocks.push_back(blockFromFields(*length));
-        window.blockTableView->populate(blocks);
-        clearBlockLineEdits();
-    });
-}
-
-void DocumentWindow::updateBlockAction() {
-    guarded([this] {
-        const std::optional<int> row = window.blockTableView->selectedRow();
-        if (!currentSection || !row) {
-            return;
-        }
-        updateBlocks(*currentSection);
-        const std::optional<double> length = readBlockLength();
-        if (!length) {
-            return;
-        }
-        auto& blocks = doc->sectionList[*currentSection].blockList;
-        blocks.at(static_cast<std::size_t>(*row)) = blockFromFields(*length);
-        window.blockTableView->populate(blocks);
-        clearBlockLineEdits();
-    });
-}
-
-void DocumentWindow::removeBlockAction() {
-    guarded([this] {
-        const std::optional<int> row = window.blockTableView->selectedRow();
-        if (!currentSection || !row) {
-            return;
-        }
-        updateBlocks(*currentSection);
-        auto& blocks = doc->sectionList[*currentSection].blockList;
-        blocks.erase(blocks.begin() + *row);
-        window.blockTableView->populate(blocks);
-    });
 }
 
 }  // namespace quillbar

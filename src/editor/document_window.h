@@ -1,19 +1,32 @@
 #pragma once
 
-// The editor's one window. While the user works the form is the master copy: the window reads
-// the whole form back into the document and style before anything needs the model, and each
-// editing action reads back the table it changes, changes the model, and refills the table.
-// No exception leaves a handler: failures are reported in message boxes.
+// The editor's one window: a view of its editing model. Every edit in the form becomes a step of
+// the model's history as it is made (typing in a field is one step once the field is left); undo
+// and redo refill the form from the model; every change of the model refreshes the preview in the
+// background. The explicit actions (Add, Update, Generate, Save...) still read the whole form back
+// and report refused input in message boxes. No exception leaves a handler.
+//
+// The window's code is split by concern: document_window.cpp (construction, menus, keys),
+// window_form.cpp (form and model), window_items.cpp (chord, section and block editing),
+// window_files.cpp (file actions) and window_preview.cpp (the live preview).
 
 #include <QFileDialog>
+#include <QLabel>
 #include <QMainWindow>
+#include <QSet>
+#include <QTimer>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "chart/renderer.h"
 #include "chart/style.h"
+#include "common/error.h"
 #include "document/document.h"
+#include "document/parsers.h"
+#include "editor/dialogs.h"
+#include "editor/editing_model.h"
+#include "editor/recent_files.h"
 #include "ui_mainwindow.h"
 
 namespace quillbar {
@@ -25,11 +38,13 @@ class DocumentWindow : public QMainWindow {
                    QWidget* parent = nullptr);
     ~DocumentWindow() override;
 
-    std::unique_ptr<Document> doc;
-    Style style;
+    // The editing state; the four names below are the window's view of it.
+    EditingModel model;
+    std::unique_ptr<Document>& doc = model.doc;
+    Style& style = model.style;
+    Document& lastDoc = model.lastDoc;  // the saved snapshot
+    std::optional<QString>& currentFilePath = model.currentFilePath;
     std::unique_ptr<Renderer> renderer;
-    Document lastDoc;  // the saved snapshot
-    std::optional<QString> currentFilePath;
     Ui::MainWindow window;  // the main form
     // The section the block table shows, as its place in the section list.
     std::optional<std::size_t> currentSection;
@@ -67,6 +82,30 @@ class DocumentWindow : public QMainWindow {
     // Writes the document as XML, or says why it cannot; records nothing.
     bool writeDocument(const QString& filePath);
     void updatePreview();
+
+    // The editing model and the form.
+    void readForm();  // updateDocument as one step of the history
+    void bindForm();
+    void bindModel();
+    void refillForm();
+    void checkBeatWidth();
+    void revertField(const QString& name, int mergeKey, double Style::*member);
+    // Marks a field whose text is refused, saying why in the status bar; no reason clears it.
+    void markField(QWidget* field, const QString& reason);
+    void updateUndoActions();
+
+    // The live preview: a change renders the chart in the background after `delay` ms.
+    static constexpr int previewDelay = 250;
+    void schedulePreview(int delay);
+    void startLivePreview();
+    QTimer previewTimer;
+    QString previewFailure;  // the reason the last live render failed, shown in the status bar
+
+    RecentFiles recentFiles;
+    void updateRecentMenu();
+    void openRecent(const QString& path);
+    void restoreWindowState();
+    void saveWindowState();
 
     void clearChordLineEdits();
     void clearSectionLineEdits();
@@ -112,11 +151,23 @@ class DocumentWindow : public QMainWindow {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     // Runs a handler's work, reporting whatever it throws.
     template <typename Work>
     void guarded(Work&& work);
+    // Runs a handler's work as one step of the history, named `name` unless the work renames it
+    // (stepName_).
+    template <typename Work>
+    void editStep(const QString& name, Work&& work);
+    QString stepName_;
+    // Applies a live edit of one field to the model (nothing while the form is being refilled).
+    template <typename Change>
+    void fieldEdit(const QString& name, int mergeKey, Change&& change);
+    bool refilling_ = false;
+    QSet<QWidget*> invalidFields_;
+    QString fieldMessage_;
     std::vector<ChordPtr> readChordTable() const;
     std::optional<std::size_t> sectionIndex(const QString& name) const;
     ChordPtr chordOfEntry(int entry) const;
@@ -129,5 +180,40 @@ class DocumentWindow : public QMainWindow {
     void warn(const QString& title, const QString& text, const QString& reason = {});
     void editFocusedWidget(const char* operation);
 };
+
+template <typename Work>
+inline void DocumentWindow::guarded(Work&& work) {
+    try {
+        work();
+    } catch (const VoicingError&) {
+        VoicingWarningMessageBox().exec();
+    } catch (const std::exception& error) {
+        warn("Something went wrong", "The action could not be completed.", error.what());
+    }
+}
+
+template <typename Change>
+inline void DocumentWindow::fieldEdit(const QString& name, int mergeKey, Change&& change) {
+    if (refilling_) {
+        return;
+    }
+    guarded([&] { model.change(name, mergeKey, change); });
+}
+
+template <typename Work>
+inline void DocumentWindow::editStep(const QString& name, Work&& work) {
+    guarded([&] {
+        EditState before = model.snapshot();
+        stepName_ = name;
+        try {
+            work();
+        } catch (...) {
+            // What was changed before the failure stays, and can be undone.
+            model.record(std::move(before), stepName_);
+            throw;
+        }
+        model.record(std::move(before), stepName_);
+    });
+}
 
 }  // namespace quillbar

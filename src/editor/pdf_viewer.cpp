@@ -267,6 +267,9 @@ void PDFViewer::showPdf(const QByteArray& pdf, std::vector<QSizeF> pageSizes,
 void PDFViewer::relayout(bool keepMiddle) {
     const int viewHeight = availableHeight();
     const int oldHeight = layout_.contents.height();
+    // A view at the top of the chart stays there (the first layout, before the window has its
+    // size, would otherwise leave the view in the middle of the first page).
+    const bool atTop = verticalScrollBar()->value() == 0;
     const double middle =
         oldHeight > 0 ? (verticalScrollBar()->value() + viewHeight / 2.0) / oldHeight : 0;
     // The scroll bar moves as the column changes size; the caller decides what to draw after.
@@ -277,7 +280,7 @@ void PDFViewer::relayout(bool keepMiddle) {
     }
     scrollAreaContents->resize(layout_.contents);
     scrollAreaLayout->activate();
-    if (keepMiddle && oldHeight > 0) {
+    if (keepMiddle && oldHeight > 0 && !atTop) {
         verticalScrollBar()->setValue(
             qRound(middle * layout_.contents.height() - viewHeight / 2.0));
     }

@@ -22,7 +22,11 @@ QString voicingText(const Chord& chord, const char* instrument) {
 
 bool MItemModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int,
                               const QModelIndex& parent) {
-    return QStandardItemModel::dropMimeData(data, action, row, 0, parent);
+    const bool dropped = QStandardItemModel::dropMimeData(data, action, row, 0, parent);
+    if (dropped) {
+        QMetaObject::invokeMethod(this, &MItemModel::rowsDropped, Qt::QueuedConnection);
+    }
+    return dropped;
 }
 
 void MProxyStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,

@@ -21,6 +21,11 @@ class MItemModel : public QStandardItemModel {
     using QStandardItemModel::QStandardItemModel;
     bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
                       const QModelIndex& parent) override;
+
+  signals:
+    // Rows were dropped into a new place. Queued: it arrives once the drag has also taken the
+    // rows away from where they were.
+    void rowsDropped();
 };
 
 // Draws the drop indicator across the whole row rather than the one cell under the pointer.

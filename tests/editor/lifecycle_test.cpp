@@ -358,10 +358,10 @@ TEST_F(Lifecycle, EditActionsWorkOnTheFocusedField) {
     user.trigger(user.form().actionPaste);
     EXPECT_EQ(user.form().titleLineEdit->text(), "HelloHello");
 
-    // In a spin box nothing happens, and nothing is reported.
+    // Cut, copy and paste in a spin box do nothing, and nothing is reported.
     user.form().timeSignatureSpinBox->setFocus();
-    user.trigger(user.form().actionUndo);
-    user.trigger(user.form().actionPrint);
+    user.trigger(user.form().actionCut);
+    user.trigger(user.form().actionPaste);
     EXPECT_EQ(user.form().timeSignatureSpinBox->value(), 4);
     EXPECT_EQ(user.modals().seen().size(), 0u);
 }

@@ -82,15 +82,17 @@ TEST(StartUp, WithAnUnreadableFileShowsTheBoxFirst) {
 TEST(StartUp, RecordsPageSizeUnitAndFontChoices) {
     Modals modals;
     const auto window = makeWindow();
+    // Each choice is a change of the style at once, which the preview follows.
     window->window.pageSizeComboBox->setCurrentText("Letter");
     EXPECT_EQ(window->pageSizeSelected, "Letter");
-    EXPECT_EQ(window->style.pageSize, *lookup(pageSizeDict, "A4"));  // until the form is read
+    EXPECT_EQ(window->style.pageSize, (PageSize{612, 792}));
     window->window.documentUnitsComboBox->setCurrentText("point");
     EXPECT_EQ(window->unitSelected, "point");
+    EXPECT_EQ(window->style.unit, 1);
 
     window->window.includedFontCheckBox->setChecked(false);
     EXPECT_FALSE(window->style.useIncludedFont);
-    EXPECT_EQ(window->style.font, "FreeSans");
+    EXPECT_EQ(window->style.font, "HelveticaNeue");
     window->tabBarUpdateAction(0);
     EXPECT_EQ(window->style.font, "HelveticaNeue");
     EXPECT_EQ(window->style.pageSize, (PageSize{612, 792}));

@@ -1,0 +1,544 @@
+#include <QApplication>
+#include <QMessageBox>
+#include <QScopedValueRollback>
+#include <QStatusBar>
+#include <map>
+
+#include "common/error.h"
+#include "document/parsers.h"
+#include "document/text.h"
+#include "editor/application.h"
+#include "editor/dialogs.h"
+#include "editor/document_window.h"
+#include "editor/window_support.h"
+
+namespace quillbar {
+
+using namespace window_support;
+
+// ---- Form and document ------------------------------------------------------------------------
+
+void DocumentWindow::UIInitDocument() {
+    updateTitleBar();
+    window.titleLineEdit->setText(qt(doc->title));
+    window.subtitleLineEdit->setText(qt(doc->subtitle.value_or("")));
+    window.composerLineEdit->setText(qt(doc->composer.value_or("")));
+    window.arrangerLineEdit->setText(qt(doc->arranger.value_or("")));
+    window.timeSignatureSpinBox->setValue(doc->timeSignature);
+    window.tempoLineEdit->setText(qt(doc->tempo.value_or("")));
+    window.chordTableView->populate(doc->chordList);
+    window.sectionTableView->populate(doc->sectionList);
+    if (doc->sectionList.empty()) {
+        window.blockTableView->populate({});
+    } else {
+        window.blockTableView->populate(doc->sectionList.front().blockList);
+    }
+    // The block table shows the model's own rows: there is nothing to store when the refreshed
+    // section picker changes the section shown.
+    currentSection.reset();
+    updateSectionDict();
+    updateChordDict();
+}
+
+void DocumentWindow::updateChordDict() {
+    chordDict.clear();
+    chordDict.emplace_back("None", nullptr);
+    for (const ChordPtr& chord : doc->chordList) {
+        const QString name = qt(chord->name);
+        auto same = std::find_if(chordDict.begin() + 1, chordDict.end(),
+                                 [&name](const auto& entry) { return entry.first == name; });
+        if (same != chordDict.end()) {
+            same->second = chord;
+        } else {
+            chordDict.emplace_back(name, chord);
+        }
+    }
+    window.blockChordComboBox->clear();
+    for (const auto& [name, chord] : chordDict) {
+        window.blockChordComboBox->addItem(name);
+    }
+}
+
+void DocumentWindow::updateSectionDict() {
+    sectionDict.clear();
+    for (const Section& section : doc->sectionList) {
+        const QString name = qt(section.name.value_or(""));
+        if (std::find(sectionDict.begin(), sectionDict.end(), name) == sectionDict.end()) {
+            sectionDict.push_back(name);
+        }
+    }
+    // Clearing and refilling the picker makes its handler show the first section.
+    window.blockSectionComboBox->clear();
+    for (const QString& name : sectionDict) {
+        window.blockSectionComboBox->addItem(name);
+    }
+}
+
+std::optional<std::size_t> DocumentWindow::sectionIndex(const QString& name) const {
+    const std::string wanted = text(name);
+    for (std::size_t i = doc->sectionList.size(); i-- > 0;) {
+        if (doc->sectionList[i].name.value_or("") == wanted) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+ChordPtr DocumentWindow::chordOfEntry(int entry) const {
+    if (entry <= 0 || static_cast<std::size_t>(entry) >= chordDict.size()) {
+        return nullptr;
+    }
+    return chordDict[static_cast<std::size_t>(entry)].second;
+}
+
+int DocumentWindow::entryOfChord(const QString& name) const {
+    // By position from the second entry on: a chord named "None" is still a chord.
+    for (std::size_t i = 1; i < chordDict.size(); ++i) {
+        if (chordDict[i].first == name) {
+            return static_cast<int>(i);
+        }
+    }
+    return 0;
+}
+
+std::vector<ChordPtr> DocumentWindow::readChordTable() const {
+    const ChordTableView& table = *window.chordTableView;
+    // A voicing whose marks hold commas shows as text that no longer parses; when a chord of the
+    // model shows exactly that text, its voicing is taken over unchanged.
+    const auto voicing = [this](const std::string& name, const std::string& cell,
+                                const char* instrument) {
+        try {
+            return parseFingering(cell, instrument);
+        } catch (const VoicingError&) {
+            for (const ChordPtr& chord : doc->chordList) {
+                const VoicingList* list = chord->voicings.find(instrument);
+                if (chord->name == name && list != nullptr && joinVoicing(*list) == cell) {
+                    return *list;
+                }
+            }
+            throw;
+        }
+    };
+    std::vector<ChordPtr> chords;
+    for (int row = 0; row < table.rowCount(); ++row) {
+        auto chord = std::make_shared<Chord>(parseName(text(table.cell(row, 0))));
+        const std::string guitar = text(table.cell(row, 1));
+        const std::string piano = text(table.cell(row, 2));
+        if (!guitar.empty()) {
+            chord->voicings.set("guitar", voicing(chord->name, guitar, "guitar"));
+        }
+        if (!piano.empty()) {
+            chord->voicings.set("piano", voicing(chord->name, piano, "piano"));
+        }
+        chords.push_back(std::move(chord));
+    }
+    return chords;
+}
+
+void DocumentWindow::updateChords() {
+    doc->chordList = readChordTable();
+}
+
+std::optional<std::size_t> DocumentWindow::matchSection(const QString& nameToMatch,
+                                                        std::size_t occurrence) const {
+    const std::string wanted = text(nameToMatch);
+    for (std::size_t i = 0; i < doc->sectionList.size(); ++i) {
+        if (doc->sectionList[i].name.value_or("") == wanted && occurrence-- == 0) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+void DocumentWindow::updateSections() {
+    const SectionTableView& table = *window.sectionTableView;
+    // The n-th row of a name stands for the n-th section of that name, so sections that share
+    // a name keep their own blocks.
+    std::map<QString, std::size_t> seen;
+    std::vector<std::optional<std::size_t>> from;
+    for (int row = 0; row < table.rowCount(); ++row) {
+        const QString name = table.cell(row, 0);
+        from.push_back(matchSection(name, seen[name]++));
+    }
+    std::vector<Section> sections;
+    std::optional<std::size_t> current;
+    for (std::size_t row = 0; row < from.size(); ++row) {
+        if (from[row]) {
+            sections.push_back(std::move(doc->sectionList[*from[row]]));
+            if (currentSection == from[row]) {
+                current = row;
+            }
+        } else {
+            sections.emplace_back(std::vector<Block>{}, text(table.cell(static_cast<int>(row), 0)));
+        }
+    }
+    doc->sectionList = std::move(sections);
+    currentSection = current;
+}
+
+void DocumentWindow::updateBlocks(std::size_t section) {
+    const BlockTableView& table = *window.blockTableView;
+    std::vector<Block> blocks;
+    for (int row = 0; row < table.rowCount(); ++row) {
+        const std::string lengthText = text(table.cell(row, 1));
+        const std::optional<double> length = parseFiniteNumber(lengthText);
+        if (!length) {
+            throw Error("The block length " + lengthText + " is not a number.");
+        }
+        const QString chord = table.cell(row, 0);
+        const QString notes = table.cell(row, 2);
+        blocks.emplace_back(
+            *length, chord.isEmpty() ? nullptr : chordOfEntry(entryOfChord(chord)),
+            notes.isEmpty() ? std::nullopt : std::optional<std::string>(text(notes)));
+    }
+    doc->sectionList.at(section).blockList = std::move(blocks);
+}
+
+void DocumentWindow::storeShownBlocks() {
+    if (currentSection && *currentSection < doc->sectionList.size()) {
+        updateBlocks(*currentSection);
+    }
+}
+
+void DocumentWindow::updateDocument() {
+    // What can fail is read first, so that a failure leaves the model as it was.
+    std::vector<ChordPtr> chords = readChordTable();
+
+    doc->title = text(window.titleLineEdit->text());
+    doc->subtitle = optionalText(window.subtitleLineEdit);
+    doc->composer = optionalText(window.composerLineEdit);
+    doc->arranger = optionalText(window.arrangerLineEdit);
+    doc->tempo = optionalText(window.tempoLineEdit);
+    if (const int beats = window.timeSignatureSpinBox->value(); beats != 0) {
+        doc->timeSignature = beats;
+    }
+    if (const PageSize* size = lookup(pageSizeDict, text(pageSizeSelected))) {
+        style.pageSize = *size;
+    }
+    if (const double* unit = lookup(unitDict, text(unitSelected))) {
+        style.unit = *unit;
+    }
+
+    QStringList refused;
+    const auto readNumber = [&refused](const QLineEdit* field, const QString& what, double& value) {
+        const QString entered = field->text();
+        if (entered.isEmpty()) {
+            return;
+        }
+        if (const std::optional<double> number = parseFiniteNumber(text(entered))) {
+            value = *number;
+        } else {
+            refused << QString("%1: \u201C%2\u201D").arg(what, entered);
+        }
+    };
+    readNumber(window.leftMarginLineEdit, "Left margin", style.leftMargin);
+    readNumber(window.rightMarginLineEdit, "Right margin", style.rightMargin);
+    readNumber(window.topMarginLineEdit, "Top margin", style.topMargin);
+    readNumber(window.bottomMarginLineEdit, "Bottom margin", style.bottomMargin);
+    if (const double spacing = window.lineSpacingDoubleSpinBox->value(); spacing != 0) {
+        style.lineSpacing = spacing;
+    }
+
+    // The beat width must leave room for two bars across the frame the renderer draws in.
+    const QString beatText = window.beatWidthLineEdit->text();
+    if (!beatText.isEmpty()) {
+        const std::optional<double> beat = parseFiniteNumber(text(beatText));
+        if (!beat || *beat <= 0) {
+            refused << QString("Beat width: \u201C%1\u201D (a number above zero)").arg(beatText);
+        } else {
+            const double frame = style.pageSize.width - (style.leftMargin + style.rightMargin) * mm;
+            const int beats = doc->timeSignature;
+            if (beats > 0 && frame < *beat * 2 * beats * style.unit) {
+                QMessageBox::warning(
+                    this, "Out of range",
+                    QString("Beat width is out of range. It can be a maximum of %1.")
+                        .arg(qt(formatNumber(frame / (2 * beats * style.unit)))));
+            } else {
+                style.unitWidth = *beat;
+            }
+        }
+    }
+    if (!refused.isEmpty()) {
+        warn("Not a number",
+             "These page settings are not numbers and keep their values:", refused.join("\n"));
+    }
+
+    doc->chordList = std::move(chords);
+    updateSections();
+    storeShownBlocks();
+    style.font = style.useIncludedFont ? "FreeSans" : "HelveticaNeue";
+}
+
+void DocumentWindow::blockSectionClickedAction(const QString& sectionText) {
+    guarded([&] {
+        if (!sectionText.isEmpty()) {
+            storeShownBlocks();
+        }
+    });
+}
+
+void DocumentWindow::blockSectionChangedAction(int) {
+    guarded([this] {
+        // The rows shown belong to the section being left, dragged into a new order or not.
+        storeShownBlocks();
+        const QString name = window.blockSectionComboBox->currentText();
+        if (name.isEmpty()) {
+            currentSection.reset();
+            return;
+        }
+        currentSection = sectionIndex(name);
+        if (currentSection) {
+            window.blockTableView->populate(doc->sectionList[*currentSection].blockList);
+        }
+    });
+}
+
+}  // namespace quillbar
+
+namespace quillbar {
+
+using namespace window_support;
+
+namespace {
+
+// Steps of typing in one field merge; each field has its own key.
+enum FieldKey : int {
+    TitleKey = 1,
+    SubtitleKey,
+    ComposerKey,
+    ArrangerKey,
+    TempoKey,
+    TimeSignatureKey,
+    BeatWidthKey,
+    LeftMarginKey,
+    RightMarginKey,
+    TopMarginKey,
+    BottomMarginKey,
+    LineSpacingKey,
+};
+
+const char* const invalidFieldStyle = "background-color: #ffd9d9;";
+
+}  // namespace
+
+void DocumentWindow::readForm() {
+    model.change("Edit Form", 0, [this] { updateDocument(); });
+}
+
+void DocumentWindow::bindForm() {
+    const auto songText = [this](QLineEdit* field, const QString& label, int key,
+                                 std::optional<std::string> Document::*member) {
+        connect(field, &QLineEdit::textChanged, this, [this, field, label, key, member] {
+            fieldEdit("Edit " + label, key, [&] { (*doc).*member = optionalText(field); });
+        });
+    };
+    connect(window.titleLineEdit, &QLineEdit::textChanged, this, [this] {
+        fieldEdit("Edit Title", TitleKey,
+                  [this] { doc->title = text(window.titleLineEdit->text()); });
+    });
+    songText(window.subtitleLineEdit, "Subtitle", SubtitleKey, &Document::subtitle);
+    songText(window.composerLineEdit, "Composer", ComposerKey, &Document::composer);
+    songText(window.arrangerLineEdit, "Arranger", ArrangerKey, &Document::arranger);
+    songText(window.tempoLineEdit, "Tempo", TempoKey, &Document::tempo);
+    connect(window.timeSignatureSpinBox, QOverload<int>::of(&QSpinBox::valueChanged), this,
+            [this](int beats) {
+                if (beats != 0) {
+                    fieldEdit("Edit Time Signature", TimeSignatureKey,
+                              [&] { doc->timeSignature = beats; });
+                }
+                checkBeatWidth();
+            });
+    connect(window.lineSpacingDoubleSpinBox, QOverload<double>::of(&QDoubleSpinBox::valueChanged),
+            this, [this](double spacing) {
+                if (spacing != 0) {
+                    fieldEdit("Edit Line Spacing", LineSpacingKey,
+                              [&] { style.lineSpacing = spacing; });
+                }
+            });
+
+    const auto margin = [this](QLineEdit* field, const QString& label, int key,
+                               double Style::*member) {
+        connect(field, &QLineEdit::textChanged, this, [this, field, label, key, member] {
+            if (refilling_) {
+                return;
+            }
+            const QString entered = field->text();
+            const std::optional<double> number = parseFiniteNumber(text(entered));
+            if (!entered.isEmpty() && !number) {
+                markField(field,
+                          QString("%1: \u201C%2\u201D is not a number.").arg(label, entered));
+                revertField("Edit " + label, key, member);
+                return;
+            }
+            markField(field, {});
+            if (number) {
+                fieldEdit("Edit " + label, key, [&] { style.*member = *number; });
+            }
+            checkBeatWidth();
+        });
+    };
+    margin(window.leftMarginLineEdit, "Left margin", LeftMarginKey, &Style::leftMargin);
+    margin(window.rightMarginLineEdit, "Right margin", RightMarginKey, &Style::rightMargin);
+    margin(window.topMarginLineEdit, "Top margin", TopMarginKey, &Style::topMargin);
+    margin(window.bottomMarginLineEdit, "Bottom margin", BottomMarginKey, &Style::bottomMargin);
+    connect(window.beatWidthLineEdit, &QLineEdit::textChanged, this, [this] {
+        if (!refilling_) {
+            checkBeatWidth();
+        }
+    });
+
+    // Fields whose text becomes part of the document only through Add or Update are checked as
+    // they are typed, and marked when they hold what Add would refuse.
+    const auto voicing = [this](QLineEdit* field, const char* instrument) {
+        connect(field, &QLineEdit::textChanged, this, [this, field, instrument] {
+            QString reason;
+            if (!field->text().isEmpty()) {
+                try {
+                    const VoicingList marks = parseFingering(text(field->text()), instrument);
+                    if (std::string_view(instrument) == "guitar" &&
+                        std::any_of(marks.begin(), marks.end(), [](const std::string& mark) {
+                            return mark.find(',') != std::string::npos;
+                        })) {
+                        throw VoicingError("A guitar mark holds a comma.");
+                    }
+                } catch (const std::exception&) {
+                    reason = QString("The %1 voicing \u201C%2\u201D is not understood.")
+                                 .arg(instrument, field->text());
+                }
+            }
+            markField(field, reason);
+        });
+    };
+    voicing(window.guitarVoicingLineEdit, "guitar");
+    voicing(window.pianoVoicingLineEdit, "piano");
+    connect(window.blockLengthLineEdit, &QLineEdit::textChanged, this, [this] {
+        const QString entered = window.blockLengthLineEdit->text();
+        const std::optional<double> length = parseFiniteNumber(text(entered));
+        markField(window.blockLengthLineEdit,
+                  entered.isEmpty() || (length && *length > 0)
+                      ? QString()
+                      : QString("The block length \u201C%1\u201D is not a number above zero.")
+                            .arg(entered));
+    });
+
+    // A field's typing is one step once the field is left or Enter is pressed.
+    for (QLineEdit* field : findChildren<QLineEdit*>()) {
+        connect(field, &QLineEdit::editingFinished, &model, &EditingModel::closeMerge);
+    }
+    for (QAbstractSpinBox* field : findChildren<QAbstractSpinBox*>()) {
+        connect(field, &QAbstractSpinBox::editingFinished, &model, &EditingModel::closeMerge);
+    }
+    // A dragged row is an edit of its own.
+    connect(window.chordTableView->model, &MItemModel::rowsDropped, this, [this] {
+        editStep("Move Chord", [this] { updateChords(); });
+        refillForm();
+    });
+    connect(window.sectionTableView->model, &MItemModel::rowsDropped, this, [this] {
+        editStep("Move Section", [this] { updateSections(); });
+        refillForm();
+    });
+    connect(window.blockTableView->model, &MItemModel::rowsDropped, this,
+            [this] { editStep("Move Block", [this] { storeShownBlocks(); }); });
+}
+
+void DocumentWindow::checkBeatWidth() {
+    if (refilling_) {
+        return;
+    }
+    QLineEdit* field = window.beatWidthLineEdit;
+    const QString entered = field->text();
+    if (entered.isEmpty()) {
+        markField(field, {});
+        return;
+    }
+    const std::optional<double> beat = parseFiniteNumber(text(entered));
+    if (!beat || *beat <= 0) {
+        markField(field,
+                  QString("Beat width: \u201C%1\u201D is not a number above zero.").arg(entered));
+        revertField("Edit Beat Width", BeatWidthKey, &Style::unitWidth);
+        return;
+    }
+    const double frame = style.pageSize.width - (style.leftMargin + style.rightMargin) * mm;
+    const int beats = doc->timeSignature;
+    if (beats > 0 && frame < *beat * 2 * beats * style.unit) {
+        markField(field, QString("Beat width is out of range. It can be a maximum of %1.")
+                             .arg(qt(formatNumber(frame / (2 * beats * style.unit)))));
+        revertField("Edit Beat Width", BeatWidthKey, &Style::unitWidth);
+        return;
+    }
+    markField(field, {});
+    fieldEdit("Edit Beat Width", BeatWidthKey, [&] { style.unitWidth = *beat; });
+}
+
+void DocumentWindow::revertField(const QString& name, int mergeKey, double Style::*member) {
+    // A refused value leaves the setting as it was before the field was typed in, not at
+    // whatever prefix of the text happened to be a number.
+    if (const EditState* before = model.openStepBefore(mergeKey)) {
+        const double value = before->style.*member;
+        fieldEdit(name, mergeKey, [&] { style.*member = value; });
+    }
+}
+
+void DocumentWindow::markField(QWidget* field, const QString& reason) {
+    const bool wasMarked = invalidFields_.contains(field);
+    if (reason.isEmpty()) {
+        if (wasMarked) {
+            invalidFields_.remove(field);
+            field->setStyleSheet({});
+            field->setToolTip({});
+            if (statusBar()->currentMessage() == fieldMessage_) {
+                statusBar()->clearMessage();
+            }
+        }
+        return;
+    }
+    invalidFields_.insert(field);
+    field->setStyleSheet(invalidFieldStyle);
+    field->setToolTip(reason);
+    fieldMessage_ = reason;
+    statusBar()->showMessage(reason);
+}
+
+void DocumentWindow::refillForm() {
+    const std::optional<std::size_t> shown = currentSection;
+    {
+        const QScopedValueRollback<bool> hold(refilling_, true);
+        UIInitDocument();
+        const auto setCombo = [](QComboBox* combo, int index) {
+            if (index >= 0) {
+                combo->setCurrentIndex(index);
+            }
+        };
+        for (std::size_t i = 0; i < pageSizeDict.size(); ++i) {
+            if (pageSizeDict[i].second == style.pageSize) {
+                setCombo(window.pageSizeComboBox, static_cast<int>(i));
+            }
+        }
+        for (std::size_t i = 0; i < unitDict.size(); ++i) {
+            if (unitDict[i].second == style.unit) {
+                setCombo(window.documentUnitsComboBox, static_cast<int>(i));
+            }
+        }
+        window.lineSpacingDoubleSpinBox->setValue(style.lineSpacing);
+        window.leftMarginLineEdit->setText(qt(formatPlainNumber(style.leftMargin)));
+        window.rightMarginLineEdit->setText(qt(formatPlainNumber(style.rightMargin)));
+        window.topMarginLineEdit->setText(qt(formatPlainNumber(style.topMargin)));
+        window.bottomMarginLineEdit->setText(qt(formatPlainNumber(style.bottomMargin)));
+        window.beatWidthLineEdit->setText(qt(formatPlainNumber(style.unitWidth)));
+        window.includedFontCheckBox->setChecked(style.useIncludedFont);
+        // The block table keeps showing the section it showed, when there still is one.
+        if (shown && *shown < doc->sectionList.size()) {
+            const int entry = window.blockSectionComboBox->findText(
+                qt(doc->sectionList[*shown].name.value_or("")));
+            if (entry >= 0 && entry != window.blockSectionComboBox->currentIndex()) {
+                window.blockSectionComboBox->setCurrentIndex(entry);
+            }
+        }
+    }
+    for (QWidget* field : QList<QWidget*>(invalidFields_.values())) {
+        markField(field, {});
+    }
+    updateTitleBar();
+}
+
+}  // namespace quillbar
