@@ -9,12 +9,14 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
 
 #include "chart/renderer.h"
 #include "chart/resources.h"
 #include "documents.h"
+#include "editor/document_window.h"
 #include "editor/mupdf_raster.h"
 #include "editor/pdf_viewer.h"
 
@@ -203,10 +205,73 @@ void BM_UiThreadWhileTyping(benchmark::State& state) {
 }
 BENCHMARK(BM_UiThreadWhileTyping)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
+// The same in the whole editor: a key typed into the title of the long chart every 30 ms for two
+// seconds, each a change of the editing model (a copy of the document before and after, a step of
+// the history) that restarts the preview's timer, with the renders running behind. The probe
+// measures the longest the UI thread was busy.
+void BM_WindowTyping(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("long.qbml");
+    document(1).saveXML(path.toStdString());
+    DocumentWindow window(Document{}, Style{}, path);
+    window.resize(1200, 800);
+    window.show();
+    PDFViewer& viewer = *window.window.pdfArea;
+    runUntil([&] { return viewer.pageCount() > 0 && !viewer.busy(); });
+    QLineEdit& title = *window.window.titleLineEdit;
+    title.setFocus();
+    double longest = 0;
+    double lastToIdle = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        qint64 lastTick = 0;
+        qint64 worst = 0;
+        QTimer probe;
+        probe.setTimerType(Qt::PreciseTimer);
+        probe.setInterval(1);
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            worst = std::max(worst, now - lastTick);
+            lastTick = now;
+        });
+        QTimer typing;
+        typing.setTimerType(Qt::PreciseTimer);
+        typing.setInterval(30);
+        int key = 0;
+        QObject::connect(&typing, &QTimer::timeout,
+                         [&] { title.insert(QString(QChar('a' + key++ % 26))); });
+        lastTick = clock.nsecsElapsed();
+        probe.start();
+        typing.start();
+        runUntil([&] { return clock.elapsed() >= 2000; });
+        typing.stop();
+        QElapsedTimer settle;
+        settle.start();
+        const QString typed = title.text();
+        // Idle again once the chart with the last key is shown and drawn.
+        runUntil([&] {
+            return settle.elapsed() > 300 && !viewer.busy() && window.currentPreview &&
+                   viewer.pdf() == *window.currentPreview &&
+                   window.doc->title == typed.toStdString();
+        });
+        lastToIdle = settle.nsecsElapsed() / 1e6;
+        probe.stop();
+        longest = std::max(longest, worst / 1e6);
+    }
+    state.counters["longest_ui_gap_ms"] = longest;
+    state.counters["last_key_to_idle_ms"] = lastToIdle;
+    state.counters["steps"] = window.model.undoStack().count();
+}
+BENCHMARK(BM_WindowTyping)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
 }  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The editor's settings (recent documents, window size) go to a folder of the run's own.
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     QApplication app(argc, argv);
     registerChartFonts(resourceDirectory());
     benchmark::Initialize(&argc, argv);

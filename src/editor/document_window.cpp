@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMessageBox>
 #include <QScopedValueRollback>
 #include <QSettings>
@@ -40,6 +41,8 @@ DocumentWindow::DocumentWindow(Document d, Style s, std::optional<QString> filen
         currentSection.reset();
     }
     setWindowTitle(appName);
+    // Made now, so that its first message does not shift the form.
+    statusBar();
     bindForm();
     bindModel();
     restoreWindowState();
@@ -70,6 +73,7 @@ void DocumentWindow::bindModel() {
     connect(&model, &EditingModel::changed, this, [this] { schedulePreview(previewDelay); });
     connect(&stack, &QUndoStack::indexChanged, this, &DocumentWindow::updateUndoActions);
     connect(qApp, &QApplication::focusChanged, this, &DocumentWindow::updateUndoActions);
+    connect(window.menuEdit, &QMenu::aboutToShow, this, &DocumentWindow::updateUndoActions);
     updateUndoActions();
     // The window's shortcuts win over the keys a text field or spin box would take for itself.
     qApp->installEventFilter(this);
@@ -80,8 +84,14 @@ void DocumentWindow::updateUndoActions() {
     const auto name = [](const QString& verb, const QString& step) {
         return step.isEmpty() ? verb : verb + " " + step;
     };
-    window.actionUndo->setText(name("&Undo", stack.canUndo() ? stack.undoText() : QString()));
-    window.actionRedo->setText(name("&Redo", stack.canRedo() ? stack.redoText() : QString()));
+    // What Undo and Redo will do: the focused field's own typing first.
+    const auto* field = qobject_cast<const QLineEdit*>(QApplication::focusWidget());
+    window.actionUndo->setText(name("&Undo", field != nullptr && field->isUndoAvailable() ? "Typing"
+                                             : stack.canUndo() ? stack.undoText()
+                                                               : QString()));
+    window.actionRedo->setText(name("&Redo", field != nullptr && field->isRedoAvailable() ? "Typing"
+                                             : stack.canRedo() ? stack.redoText()
+                                                               : QString()));
 }
 
 bool DocumentWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -89,6 +89,7 @@ class DocumentWindow : public QMainWindow {
     void bindModel();
     void refillForm();
     void checkBeatWidth();
+    void checkItemFields();
     void revertField(const QString& name, int mergeKey, double Style::*member);
     // Marks a field whose text is refused, saying why in the status bar; no reason clears it.
     void markField(QWidget* field, const QString& reason);

@@ -28,6 +28,8 @@ QPageLayout chartLayout(const mupdf::PageSize& page) {
     return layout;
 }
 
+constexpr qreal maxDotsPerInch = 600;
+
 }  // namespace
 
 void printChart(const QByteArray& pdf, QPrinter& printer) {
@@ -59,9 +61,14 @@ void printChart(const QByteArray& pdf, QPrinter& printer) {
                 throw Error("The printer cannot start page " + std::to_string(index + 1) + ".");
             }
             const QRect target = painter.viewport();
-            if (image.size() != target.size()) {
+            // Past 600 dots an inch a chart's lines and text gain nothing but megabytes (a page
+            // at the 1200 of a PDF printer would be 400 MB): finer printers get the image scaled.
+            const qreal scale = std::min<qreal>(1, maxDotsPerInch / printer.resolution());
+            const QSize pixels(std::max(1, qRound(target.width() * scale)),
+                               std::max(1, qRound(target.height() * scale)));
+            if (image.size() != pixels) {
                 image = QImage();  // the old page's memory goes before the new one is taken
-                image = QImage(target.size(), QImage::Format_RGB888);
+                image = QImage(pixels, QImage::Format_RGB888);
                 if (image.isNull()) {
                     throw Error("Page " + std::to_string(index + 1) +
                                 " is too large to print: out of memory.");

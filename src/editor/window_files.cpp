@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -219,10 +220,18 @@ void DocumentWindow::menuFilePrintAction() {
         if (dialog.exec() != QDialog::Accepted) {
             return;
         }
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        QString failure;
         try {
             printChart(QByteArray(pdf.data(), static_cast<int>(pdf.size())), printer);
         } catch (const std::exception& error) {
-            warn("Print failed", "The chart could not be printed.", error.what());
+            failure = error.what();
+        }
+        QApplication::restoreOverrideCursor();
+        if (!failure.isEmpty()) {
+            warn("Print failed", "The chart could not be printed.", failure);
+        } else {
+            statusBar()->showMessage("The chart was sent to the printer.", 5000);
         }
     });
 }

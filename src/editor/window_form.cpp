@@ -389,37 +389,10 @@ void DocumentWindow::bindForm() {
 
     // Fields whose text becomes part of the document only through Add or Update are checked as
     // they are typed, and marked when they hold what Add would refuse.
-    const auto voicing = [this](QLineEdit* field, const char* instrument) {
-        connect(field, &QLineEdit::textChanged, this, [this, field, instrument] {
-            QString reason;
-            if (!field->text().isEmpty()) {
-                try {
-                    const VoicingList marks = parseFingering(text(field->text()), instrument);
-                    if (std::string_view(instrument) == "guitar" &&
-                        std::any_of(marks.begin(), marks.end(), [](const std::string& mark) {
-                            return mark.find(',') != std::string::npos;
-                        })) {
-                        throw VoicingError("A guitar mark holds a comma.");
-                    }
-                } catch (const std::exception&) {
-                    reason = QString("The %1 voicing \u201C%2\u201D is not understood.")
-                                 .arg(instrument, field->text());
-                }
-            }
-            markField(field, reason);
-        });
-    };
-    voicing(window.guitarVoicingLineEdit, "guitar");
-    voicing(window.pianoVoicingLineEdit, "piano");
-    connect(window.blockLengthLineEdit, &QLineEdit::textChanged, this, [this] {
-        const QString entered = window.blockLengthLineEdit->text();
-        const std::optional<double> length = parseFiniteNumber(text(entered));
-        markField(window.blockLengthLineEdit,
-                  entered.isEmpty() || (length && *length > 0)
-                      ? QString()
-                      : QString("The block length \u201C%1\u201D is not a number above zero.")
-                            .arg(entered));
-    });
+    for (QLineEdit* field :
+         {window.guitarVoicingLineEdit, window.pianoVoicingLineEdit, window.blockLengthLineEdit}) {
+        connect(field, &QLineEdit::textChanged, this, &DocumentWindow::checkItemFields);
+    }
 
     // A field's typing is one step once the field is left or Enter is pressed.
     for (QLineEdit* field : findChildren<QLineEdit*>()) {
@@ -439,6 +412,37 @@ void DocumentWindow::bindForm() {
     });
     connect(window.blockTableView->model, &MItemModel::rowsDropped, this,
             [this] { editStep("Move Block", [this] { storeShownBlocks(); }); });
+}
+
+void DocumentWindow::checkItemFields() {
+    const auto voicingProblem = [](QLineEdit* field, const char* instrument) {
+        if (field->text().isEmpty()) {
+            return QString();
+        }
+        try {
+            const VoicingList marks = parseFingering(text(field->text()), instrument);
+            // The table and the file cannot show a guitar mark that holds a comma.
+            const bool comma = std::string_view(instrument) == "guitar" &&
+                               std::any_of(marks.begin(), marks.end(), [](const std::string& mark) {
+                                   return mark.find(',') != std::string::npos;
+                               });
+            if (!comma) {
+                return QString();
+            }
+        } catch (const std::exception&) {
+        }
+        return QString("The %1 voicing \u201C%2\u201D is not understood.")
+            .arg(instrument, field->text());
+    };
+    markField(window.guitarVoicingLineEdit, voicingProblem(window.guitarVoicingLineEdit, "guitar"));
+    markField(window.pianoVoicingLineEdit, voicingProblem(window.pianoVoicingLineEdit, "piano"));
+    const QString entered = window.blockLengthLineEdit->text();
+    const std::optional<double> length = parseFiniteNumber(text(entered));
+    markField(
+        window.blockLengthLineEdit,
+        entered.isEmpty() || (length && *length > 0)
+            ? QString()
+            : QString("The block length \u201C%1\u201D is not a number above zero.").arg(entered));
 }
 
 void DocumentWindow::checkBeatWidth() {
@@ -535,9 +539,12 @@ void DocumentWindow::refillForm() {
             }
         }
     }
+    // The fields filled from the model hold good values again; the chord and block fields keep
+    // what was typed in them, and their marks.
     for (QWidget* field : QList<QWidget*>(invalidFields_.values())) {
         markField(field, {});
     }
+    checkItemFields();
     updateTitleBar();
 }
 

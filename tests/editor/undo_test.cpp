@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QMenu>
 #include <QMimeData>
 #include <QStatusBar>
 
@@ -98,6 +99,8 @@ TEST_F(Undo, TypingInAFieldIsOneStepOnceTheFieldIsLeft) {
     user.form().tempoLineEdit->setFocus();
     QTest::keyClicks(user.form().tempoLineEdit, "96");
     EXPECT_EQ(user.doc().tempo, "96");
+    emit user.form().menuEdit->aboutToShow();
+    EXPECT_EQ(user.form().actionUndo->text(), "&Undo Typing");
     QTest::keyClick(user.form().tempoLineEdit, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(user.form().tempoLineEdit->text(), "");
     EXPECT_EQ(user.doc().tempo, std::nullopt);
