@@ -64,7 +64,13 @@ DocumentWindow::DocumentWindow(Document d, Style s, std::optional<QString> filen
 }
 
 DocumentWindow::~DocumentWindow() {
+    // Nothing reaches the window while it is taken apart: the model's history is cleared and
+    // the widgets lose their focus after the window's own members are gone.
     qApp->removeEventFilter(this);
+    disconnect(qApp, nullptr, this, nullptr);
+    model.disconnect(this);
+    model.undoStack().disconnect(this);
+    previewTimer.stop();
 }
 
 void DocumentWindow::bindModel() {

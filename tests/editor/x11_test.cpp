@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QScreen>
 #include <QTest>
 #include <chrono>
@@ -118,8 +119,10 @@ TEST(X11, TheServerShowsTheDocumentAndItsChart) {
     window.resize(1200, 800);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    window.updatePreview();  // for the window's final size
-    QTest::qWait(300);
+    quillbar::PDFViewer& viewer = *window.window.pdfArea;
+    QTRY_VERIFY_WITH_TIMEOUT(viewer.pageCount() > 0 && !viewer.busy(), 20000);
+    // The first page fills the preview's width from the start.
+    EXPECT_GE(viewer.pageRect(0).width(), viewer.viewport()->width() - 40);
     EXPECT_EQ(window.windowTitle(), QString("Quillbar \u2013\u00A0twelve-bar-blues.qbml"));
     EXPECT_EQ(QGuiApplication::platformName(), "xcb");
 
@@ -144,6 +147,51 @@ TEST(X11, TheServerShowsTheDocumentAndItsChart) {
     EXPECT_GT(dark, samples / 200);
     window.close();
     EXPECT_FALSE(window.isVisible());
+}
+
+// What the X server shows of the preview.
+QImage previewOnScreen(quillbar::DocumentWindow& window) {
+    const QWidget* preview = window.window.pdfArea->viewport();
+    const QPoint corner = preview->mapTo(&window, QPoint(0, 0));
+    return window.screen()
+        ->grabWindow(window.winId(), corner.x(), corner.y(), preview->width(), preview->height())
+        .toImage();
+}
+
+TEST(X11, TypingRedrawsTheChartAndUndoTakesItBack) {
+    ASSERT_FALSE(display.empty());
+    quillbar::DocumentWindow window(
+        quillbar::Document{}, quillbar::Style{},
+        QString(QUILLBAR_SOURCE_DIR) + "/examples/twelve-bar-blues.qbml");
+    window.resize(1200, 800);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    quillbar::PDFViewer& viewer = *window.window.pdfArea;
+    const auto settled = [&viewer] { return viewer.pageCount() > 0 && !viewer.busy(); };
+    QTRY_VERIFY_WITH_TIMEOUT(settled(), 20000);
+    const QByteArray firstPdf = viewer.pdf();
+    const QImage before = previewOnScreen(window);
+
+    QLineEdit* title = window.window.titleLineEdit;
+    title->setFocus();
+    title->selectAll();
+    QTest::keyClicks(title, "Blues for Xvfb");
+    QTRY_VERIFY_WITH_TIMEOUT(viewer.pdf() != firstPdf && settled(), 20000);
+    QTest::qWait(100);
+    EXPECT_NE(previewOnScreen(window), before);
+
+    // Enter ends the typing; Ctrl+Z in the field then undoes it as one step.
+    QTest::keyClick(title, Qt::Key_Return);
+    QTest::keyClick(title, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(title->text(), "Twelve Bar Blues in A");
+    // The chart after the undo is drawn again, pixel for pixel as before.
+    QTest::qWait(400);
+    QTRY_VERIFY_WITH_TIMEOUT(settled(), 20000);
+    QTest::qWait(100);
+    EXPECT_EQ(previewOnScreen(window), before);
+    EXPECT_FALSE(window.model.isModified());
+    window.close();
 }
 
 }  // namespace

@@ -23,13 +23,17 @@ int main(int argc, char** argv) {
         window.window.tabWidget->setCurrentIndex(std::atoi(argv[3]));
     }
     window.show();
-    // The preview is laid out for the window's final size.
-    QTimer::singleShot(200, [&] {
-        window.updatePreview();
-        QTimer::singleShot(200, [&] {
+    // The picture is taken once the pages in view are drawn at their shown size.
+    quillbar::PDFViewer& preview = *window.window.pdfArea;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (preview.pageCount() > 0 && !preview.busy()) {
+            poll.stop();
             const bool saved = window.grab().save(argv[2]);
             app.exit(saved ? 0 : 1);
-        });
+        }
     });
+    poll.start(50);
+    QTimer::singleShot(30000, [&] { app.exit(1); });
     return app.exec();
 }
