@@ -155,60 +155,75 @@ void BM_BareRenderAndRaster(benchmark::State& state) {
 }
 BENCHMARK(BM_BareRenderAndRaster)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Typing in the long chart: an edit every 30 ms for two seconds, then the wait for the last one's
-// pixels. A 1 ms timer on the UI thread measures the longest it waited for its turn.
+// Calls `type` every 30 ms for two seconds, then waits until `idle`. A 1 ms precise timer on the
+// UI thread meanwhile measures the longest it waited for its turn: the longest the UI thread was
+// busy (or ready but not running). Returns that gap and the time from the last call to idle, in
+// milliseconds.
+struct TypingFigures {
+    double longestGap = 0;
+    double lastToIdle = 0;
+};
+TypingFigures typeForTwoSeconds(const std::function<void()>& type,
+                                const std::function<bool()>& idle) {
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastTick = 0;
+    qint64 worst = 0;
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    probe.setInterval(1);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        worst = std::max(worst, now - lastTick);
+        lastTick = now;
+    });
+    QTimer typing;
+    typing.setTimerType(Qt::PreciseTimer);
+    typing.setInterval(30);
+    QObject::connect(&typing, &QTimer::timeout, type);
+    lastTick = clock.nsecsElapsed();
+    probe.start();
+    typing.start();
+    runUntil([&] { return clock.elapsed() >= 2000; });
+    typing.stop();
+    QElapsedTimer settle;
+    settle.start();
+    runUntil([&] { return settle.elapsed() > 0 && idle(); });
+    TypingFigures figures{worst / 1e6, settle.nsecsElapsed() / 1e6};
+    probe.stop();
+    return figures;
+}
+
+// Typing in the long chart straight into the viewer: a new document every 30 ms.
 void BM_UiThreadWhileTyping(benchmark::State& state) {
     ShownViewer shown;
     shown.edit(edited(1, 0));
     shown.waitIdle();
-    double longest = 0;
-    double lastToPixels = 0;
+    TypingFigures worst;
     int edit = 0;
     for (auto _ : state) {
-        QElapsedTimer clock;
-        clock.start();
-        qint64 lastTick = 0;
-        qint64 worst = 0;
-        QTimer probe;
-        probe.setTimerType(Qt::PreciseTimer);
-        probe.setInterval(1);
-        QObject::connect(&probe, &QTimer::timeout, [&] {
-            const qint64 now = clock.nsecsElapsed();
-            worst = std::max(worst, now - lastTick);
-            lastTick = now;
-        });
-        QTimer typing;
-        typing.setTimerType(Qt::PreciseTimer);
-        typing.setInterval(30);
-        QObject::connect(&typing, &QTimer::timeout, [&] {
-            ++shown.revision;
-            shown.viewer.requestRender(edited(1, ++edit), Style(), shown.revision);
-        });
-        lastTick = clock.nsecsElapsed();
-        probe.start();
-        typing.start();
-        runUntil([&] { return clock.elapsed() >= 2000; });
-        typing.stop();
-        QElapsedTimer settle;
-        settle.start();
-        const quint64 last = shown.revision;
         bool rendered = false;
-        QObject::connect(&shown.viewer, &PDFViewer::liveRendered, &probe,
-                         [&](quint64 revision, QByteArray) { rendered = revision == last; });
-        runUntil([&] { return rendered && !shown.viewer.busy(); });
-        lastToPixels = settle.nsecsElapsed() / 1e6;
-        probe.stop();
-        longest = std::max(longest, worst / 1e6);
+        const auto connection = QObject::connect(
+            &shown.viewer, &PDFViewer::liveRendered,
+            [&](quint64 revision, QByteArray) { rendered = revision == shown.revision; });
+        const TypingFigures figures = typeForTwoSeconds(
+            [&] {
+                ++shown.revision;
+                shown.viewer.requestRender(edited(1, ++edit), Style(), shown.revision);
+            },
+            [&] { return rendered && !shown.viewer.busy(); });
+        QObject::disconnect(connection);
+        worst.longestGap = std::max(worst.longestGap, figures.longestGap);
+        worst.lastToIdle = figures.lastToIdle;
     }
-    state.counters["longest_ui_gap_ms"] = longest;
-    state.counters["last_edit_to_idle_ms"] = lastToPixels;
+    state.counters["longest_ui_gap_ms"] = worst.longestGap;
+    state.counters["last_edit_to_idle_ms"] = worst.lastToIdle;
 }
 BENCHMARK(BM_UiThreadWhileTyping)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-// The same in the whole editor: a key typed into the title of the long chart every 30 ms for two
-// seconds, each a change of the editing model (a copy of the document before and after, a step of
-// the history) that restarts the preview's timer, with the renders running behind. The probe
-// measures the longest the UI thread was busy.
+// The same in the whole editor: a key typed into the title of the long chart every 30 ms, each a
+// change of the editing model (a copy of the document before and after, a step of the history)
+// that restarts the preview's timer, with the renders running behind.
 void BM_WindowTyping(benchmark::State& state) {
     QTemporaryDir dir;
     const QString path = dir.filePath("long.qbml");
@@ -220,47 +235,26 @@ void BM_WindowTyping(benchmark::State& state) {
     runUntil([&] { return viewer.pageCount() > 0 && !viewer.busy(); });
     QLineEdit& title = *window.window.titleLineEdit;
     title.setFocus();
-    double longest = 0;
-    double lastToIdle = 0;
+    TypingFigures worst;
+    int key = 0;
     for (auto _ : state) {
-        QElapsedTimer clock;
-        clock.start();
-        qint64 lastTick = 0;
-        qint64 worst = 0;
-        QTimer probe;
-        probe.setTimerType(Qt::PreciseTimer);
-        probe.setInterval(1);
-        QObject::connect(&probe, &QTimer::timeout, [&] {
-            const qint64 now = clock.nsecsElapsed();
-            worst = std::max(worst, now - lastTick);
-            lastTick = now;
-        });
-        QTimer typing;
-        typing.setTimerType(Qt::PreciseTimer);
-        typing.setInterval(30);
-        int key = 0;
-        QObject::connect(&typing, &QTimer::timeout,
-                         [&] { title.insert(QString(QChar('a' + key++ % 26))); });
-        lastTick = clock.nsecsElapsed();
-        probe.start();
-        typing.start();
-        runUntil([&] { return clock.elapsed() >= 2000; });
-        typing.stop();
-        QElapsedTimer settle;
-        settle.start();
-        const QString typed = title.text();
-        // Idle again once the chart with the last key is shown and drawn.
-        runUntil([&] {
-            return settle.elapsed() > 300 && !viewer.busy() && window.currentPreview &&
-                   viewer.pdf() == *window.currentPreview &&
-                   window.doc->title == typed.toStdString();
-        });
-        lastToIdle = settle.nsecsElapsed() / 1e6;
-        probe.stop();
-        longest = std::max(longest, worst / 1e6);
+        QElapsedTimer sinceLastKey;
+        const TypingFigures figures = typeForTwoSeconds(
+            [&] {
+                title.insert(QString(QChar('a' + key++ % 26)));
+                sinceLastKey.start();
+            },
+            // Idle again once the chart with the last key is shown and drawn.
+            [&] {
+                return sinceLastKey.elapsed() > 300 && !viewer.busy() && window.currentPreview &&
+                       viewer.pdf() == *window.currentPreview &&
+                       window.doc->title == title.text().toStdString();
+            });
+        worst.longestGap = std::max(worst.longestGap, figures.longestGap);
+        worst.lastToIdle = figures.lastToIdle;
     }
-    state.counters["longest_ui_gap_ms"] = longest;
-    state.counters["last_key_to_idle_ms"] = lastToIdle;
+    state.counters["longest_ui_gap_ms"] = worst.longestGap;
+    state.counters["last_key_to_idle_ms"] = worst.lastToIdle;
     state.counters["steps"] = window.model.undoStack().count();
 }
 BENCHMARK(BM_WindowTyping)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

@@ -252,15 +252,7 @@ void PDFViewer::showPdf(const QByteArray& pdf, std::vector<QSizeF> pageSizes,
     }
     readyAnnounced_ = false;
     relayout(false);
-    for (const preview::PageImage& drawn : images) {
-        if (drawn.index < pageCount() && drawn.pixels == wantedPixels(drawn.index)) {
-            PageView* page = pages_[static_cast<std::size_t>(drawn.index)];
-            page->current = true;
-            page->failedAt = drawn.image.isNull() ? drawn.pixels : QSize();
-            page->setImage(drawn.image);
-        }
-    }
-    dropFarImages();
+    takeImages(images);
     scheduleRaster();
 }
 
@@ -284,6 +276,20 @@ void PDFViewer::relayout(bool keepMiddle) {
         verticalScrollBar()->setValue(
             qRound(middle * layout_.contents.height() - viewHeight / 2.0));
     }
+}
+
+void PDFViewer::takeImages(const std::vector<preview::PageImage>& images) {
+    // An image drawn for another size than the page has now is left out; the page is drawn again.
+    for (const preview::PageImage& drawn : images) {
+        if (drawn.index >= pageCount() || drawn.pixels != wantedPixels(drawn.index)) {
+            continue;
+        }
+        PageView* page = pages_[static_cast<std::size_t>(drawn.index)];
+        page->current = true;
+        page->failedAt = drawn.image.isNull() ? drawn.pixels : QSize();
+        page->setImage(drawn.image);
+    }
+    dropFarImages();
 }
 
 preview::PageRange PDFViewer::inView() const {
@@ -358,16 +364,7 @@ void PDFViewer::rasterDone() {
         if (result.generation == generation_) {
             // Pages drawn for a size they no longer have are dropped, as are results of an
             // older PDF.
-            for (const preview::PageImage& drawn : result.images) {
-                if (drawn.index >= pageCount() || drawn.pixels != wantedPixels(drawn.index)) {
-                    continue;
-                }
-                PageView* page = pages_[static_cast<std::size_t>(drawn.index)];
-                page->current = true;
-                page->failedAt = drawn.image.isNull() ? drawn.pixels : QSize();
-                page->setImage(drawn.image);
-            }
-            dropFarImages();
+            takeImages(result.images);
         }
         scheduleRaster();
         checkReady();

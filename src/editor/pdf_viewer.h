@@ -80,6 +80,7 @@ class PDFViewer : public QScrollArea {
     QSize wantedPixels(int index) const;
     bool sharp(int index) const;
     void dropFarImages();
+    void takeImages(const std::vector<preview::PageImage>& images);
     void scheduleRaster();
     void rasterDone();
     void settled();

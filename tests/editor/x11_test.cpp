@@ -111,6 +111,15 @@ TEST(X11, WithoutItsFontTheProgramDoesNotStart) {
     EXPECT_NE(result.err.find("FreeSans.ttf"), std::string::npos) << result.err;
 }
 
+// What the X server shows of the preview.
+QImage previewOnScreen(quillbar::DocumentWindow& window) {
+    const QWidget* preview = window.window.pdfArea->viewport();
+    const QPoint corner = preview->mapTo(&window, QPoint(0, 0));
+    return window.screen()
+        ->grabWindow(window.winId(), corner.x(), corner.y(), preview->width(), preview->height())
+        .toImage();
+}
+
 TEST(X11, TheServerShowsTheDocumentAndItsChart) {
     ASSERT_FALSE(display.empty());
     quillbar::DocumentWindow window(
@@ -127,12 +136,7 @@ TEST(X11, TheServerShowsTheDocumentAndItsChart) {
     EXPECT_EQ(QGuiApplication::platformName(), "xcb");
 
     // What the X server holds for the preview: a white page with the chart's dark lines.
-    const QWidget* preview = window.window.pdfArea->viewport();
-    const QPoint corner = preview->mapTo(&window, QPoint(0, 0));
-    const QImage shot = window.screen()
-                            ->grabWindow(window.winId(), corner.x(), corner.y(), preview->width(),
-                                         preview->height())
-                            .toImage();
+    const QImage shot = previewOnScreen(window);
     ASSERT_FALSE(shot.isNull());
     int white = 0, dark = 0;
     for (int y = 0; y < shot.height(); y += 2) {
@@ -147,15 +151,6 @@ TEST(X11, TheServerShowsTheDocumentAndItsChart) {
     EXPECT_GT(dark, samples / 200);
     window.close();
     EXPECT_FALSE(window.isVisible());
-}
-
-// What the X server shows of the preview.
-QImage previewOnScreen(quillbar::DocumentWindow& window) {
-    const QWidget* preview = window.window.pdfArea->viewport();
-    const QPoint corner = preview->mapTo(&window, QPoint(0, 0));
-    return window.screen()
-        ->grabWindow(window.winId(), corner.x(), corner.y(), preview->width(), preview->height())
-        .toImage();
 }
 
 TEST(X11, TypingRedrawsTheChartAndUndoTakesItBack) {
