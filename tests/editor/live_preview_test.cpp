@@ -120,15 +120,34 @@ TEST_F(LivePreview, AFailingLiveRenderKeepsThePagesAndSaysWhyWithoutABox) {
 
 TEST_F(LivePreview, WindowShortcutsWinInsideFields) {
     Driver user(examplePath("paper-lanterns.qbml"));
-    QString caption;
-    user.modals().expect([&caption](QWidget* modal) {
-        caption = modal->windowTitle();
-        qobject_cast<QDialog*>(modal)->reject();
-    });
-    user.form().titleLineEdit->setFocus();
-    QTest::keyClick(user.form().titleLineEdit, Qt::Key_E, Qt::ControlModifier);
-    EXPECT_EQ(caption, "Save file");
-    EXPECT_TRUE(user.modals().allAnswered());
+    EXPECT_TRUE(user.form().actionSave_as->shortcuts().contains(QKeySequence("Ctrl+Shift+S")));
+    struct Case {
+        QWidget* field;
+        QKeySequence keys;
+        const char* filter;  // of the dialog the keys open
+    };
+    const Case cases[] = {
+        // A text field takes Ctrl+E for the end of its line; the window's Export wins.
+        {user.form().titleLineEdit, QKeySequence("Ctrl+E"), "PDF files (*.pdf)"},
+        {user.form().timeSignatureSpinBox, QKeySequence("Ctrl+E"), "PDF files (*.pdf)"},
+        {user.form().tempoLineEdit, QKeySequence("Ctrl+Shift+S"), "Quillbar ML files"},
+    };
+    for (const Case& c : cases) {
+        QString filter;
+        user.modals().expect([&filter](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            filter = dialog->nameFilters().join(";;");
+            dialog->reject();
+        });
+        // A closed dialog leaves the window inactive on the offscreen platform.
+        QApplication::setActiveWindow(&user.window());
+        c.field->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), c.field);
+        QTest::keySequence(c.field, c.keys);
+        EXPECT_TRUE(filter.startsWith(c.filter)) << c.keys.toString().toStdString();
+        EXPECT_TRUE(user.modals().allAnswered());
+    }
 }
 
 TEST_F(LivePreview, PrintingToAPdfFileGivesEveryPageOfTheChart) {

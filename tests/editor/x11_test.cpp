@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QImage>
 #include <QLineEdit>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -186,6 +188,35 @@ TEST(X11, TypingRedrawsTheChartAndUndoTakesItBack) {
     QTest::qWait(100);
     EXPECT_EQ(previewOnScreen(window), before);
     EXPECT_FALSE(window.model.isModified());
+    window.close();
+}
+
+// Under X11 a text field takes Ctrl+E for the end of its line; the window's Export must win.
+TEST(X11, CtrlEExportsFromInsideATextField) {
+    ASSERT_FALSE(display.empty());
+    quillbar::DocumentWindow window(
+        quillbar::Document{}, quillbar::Style{},
+        QString(QUILLBAR_SOURCE_DIR) + "/examples/twelve-bar-blues.qbml");
+    window.fileDialogOptions = QFileDialog::DontUseNativeDialog;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QLineEdit* title = window.window.titleLineEdit;
+    title->setFocus();
+    title->setCursorPosition(0);
+    QString caption;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            caption = dialog->windowTitle();
+            dialog->reject();
+        }
+    });
+    answer.start(50);
+    QTest::keyClick(title, Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(caption, "Save file");
+    EXPECT_EQ(title->cursorPosition(), 0);
     window.close();
 }
 
