@@ -43,7 +43,7 @@ layout::Size ChordProgression::wrap(double availWidth, double) {
     for (const Block& block : blockList) {
         total += block.length;
     }
-    widthInBeats = 2 * ts * std::floor(availWidth / b / (2 * ts));
+    widthInBeats = 2.0 * ts * std::floor(availWidth / b / (2.0 * ts));
     if (widthInBeats <= 0) {
         throw Error("Two bars of " + std::to_string(ts) +
                     " beats do not fit across the page: "
@@ -87,8 +87,10 @@ std::vector<Block> ChordProgression::wrapBlocks(const std::vector<Block>& blockL
                 pieces.push_back(piece);
                 sum += piece;
             }
-            for (double piece : pieces) {
-                out.emplace_back(piece, block.chord, block.notes);
+            // The notes go on the block's first line only: a block that spans many lines would
+            // otherwise draw them again on each.
+            for (std::size_t i = 0; i < pieces.size(); ++i) {
+                out.emplace_back(pieces[i], block.chord, i == 0 ? block.notes : std::nullopt);
             }
             p = pieces.back();
         } else {

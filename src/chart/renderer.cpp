@@ -5,6 +5,7 @@
 #include "chart/chord_progression.h"
 #include "chart/guitar_chart.h"
 #include "chart/piano_chart.h"
+#include "common/quote.h"
 #include "common/version.h"
 #include "document/file_io.h"
 #include "layout/paragraph.h"
@@ -111,10 +112,12 @@ layout::ItemList Renderer::items() const {
             continue;
         }
         // Checked before anything is laid out, so that the message names the section.
-        ChordProgression::checkDrawable(section.blockList, doc.timeSignature, "Section " + name);
+        // Messages name the section by the start of its name: a long one would swamp them.
+        const std::string quoted = quoteShort(name);
+        ChordProgression::checkDrawable(section.blockList, doc.timeSignature, "Section " + quoted);
         items.push_back(
             std::make_unique<ChordProgression>(style, section.blockList, doc.timeSignature,
-                                               "The chord progression of section " + name));
+                                               "The chord progression of section " + quoted));
     }
     return items;
 }

@@ -248,11 +248,11 @@ void DocumentWindow::updateDocument() {
         } else {
             const double frame = style.pageSize.width - (style.leftMargin + style.rightMargin) * mm;
             const int beats = doc->timeSignature;
-            if (beats > 0 && frame < *beat * 2 * beats * style.unit) {
+            if (beats > 0 && frame < *beat * 2.0 * beats * style.unit) {
                 QMessageBox::warning(
                     this, "Out of range",
                     QString("Beat width is out of range. It can be a maximum of %1.")
-                        .arg(qt(formatNumber(frame / (2 * beats * style.unit)))));
+                        .arg(qt(formatNumber(frame / (2.0 * beats * style.unit)))));
             } else {
                 style.unitWidth = *beat;
             }
@@ -464,9 +464,9 @@ void DocumentWindow::checkBeatWidth() {
     }
     const double frame = style.pageSize.width - (style.leftMargin + style.rightMargin) * mm;
     const int beats = doc->timeSignature;
-    if (beats > 0 && frame < *beat * 2 * beats * style.unit) {
+    if (beats > 0 && frame < *beat * 2.0 * beats * style.unit) {
         markField(field, QString("Beat width is out of range. It can be a maximum of %1.")
-                             .arg(qt(formatNumber(frame / (2 * beats * style.unit)))));
+                             .arg(qt(formatNumber(frame / (2.0 * beats * style.unit)))));
         revertField("Edit Beat Width", BeatWidthKey, &Style::unitWidth);
         return;
     }

@@ -1,5 +1,6 @@
 #include "layout/paragraph.h"
 
+#include "common/quote.h"
 #include "common/words.h"
 #include "layout/canvas.h"
 #include "layout/font_registry.h"
@@ -52,7 +53,7 @@ void Paragraph::draw(Canvas& canvas) {
 }
 
 std::string Paragraph::describe() const {
-    return "the paragraph \"" + text_ + "\"";
+    return "the paragraph \"" + quoteShort(text_) + "\"";
 }
 
 }  // namespace quillbar::layout

@@ -57,7 +57,9 @@ TEST(ChordProgression, CutsBlocksAtLineEnds) {
     EXPECT_EQ(lengths(pieces), (std::vector<double>{12, 4, 4, 12, 8}));
     EXPECT_EQ(pieces[1].chord, b8);
     EXPECT_EQ(pieces[2].chord, b8);
-    EXPECT_EQ(pieces[2].notes, "n");
+    // The notes stay on the block's first line.
+    EXPECT_EQ(pieces[1].notes, "n");
+    EXPECT_EQ(pieces[2].notes, std::nullopt);
     EXPECT_EQ(pieces[3].chord, c);
     EXPECT_EQ(pieces[4].chord, c);
     // A block that ends exactly at the line end stays whole.
@@ -130,26 +132,27 @@ TEST(ChordProgression, DrawsBoxesWithChordNamesAndNotes) {
         EXPECT_DOUBLE_EQ(boxes[i].d, unit) << i;
     }
     // Notes 5.25 pt above the box's bottom, chord names 6.525 pt below the line's middle; both
-    // pieces of the long block carry them, the block without chord or notes neither.
+    // pieces of the long block carry its chord name, the first alone its notes; the block
+    // without chord or notes neither.
     std::vector<DrawOp> texts;
     for (const DrawOp& op : canvas.ops(DrawOp::Kind::CentredString)) {
         if (op.text == "soft" || op.text == "G") {
             texts.push_back(op);
         }
     }
-    ASSERT_EQ(texts.size(), 5u);
+    ASSERT_EQ(texts.size(), 4u);
     EXPECT_EQ(texts[0].text, "soft");
     EXPECT_DOUBLE_EQ(texts[0].a, 0.7 * mm + 8 * b);
     EXPECT_NEAR(texts[0].b, y0 - unit + 5.25, 1e-9);
     EXPECT_EQ(texts[1].text, "G");
     EXPECT_NEAR(texts[1].b, y0 - unit / 2 - 6.525, 1e-9);
-    EXPECT_EQ(texts[2].text, "soft");
+    EXPECT_EQ(texts[2].text, "G");
     EXPECT_DOUBLE_EQ(texts[2].a, 0.7 * mm + 2 * b);
-    EXPECT_NEAR(texts[3].b, y0 - 1.5 * unit - 6.525, 1e-9);
+    EXPECT_NEAR(texts[2].b, y0 - 1.5 * unit - 6.525, 1e-9);
     // The zero-length block after the full second line starts a third line, as the arithmetic
     // gives: a box of no width with its name, below the item's two lines.
-    EXPECT_DOUBLE_EQ(texts[4].a, 0.7 * mm);
-    EXPECT_NEAR(texts[4].b, y0 - 2.5 * unit - 6.525, 1e-9);
+    EXPECT_DOUBLE_EQ(texts[3].a, 0.7 * mm);
+    EXPECT_NEAR(texts[3].b, y0 - 2.5 * unit - 6.525, 1e-9);
 }
 
 TEST(ChordProgression, MovesTextsWithTheLineSpacing) {
@@ -188,7 +191,9 @@ TEST(ChordProgression, SplitsAfterTheLastWholeLineThatFits) {
     EXPECT_EQ(first->blockList.back().chord, a);
     EXPECT_EQ(second->blockList.front().length, 4);
     EXPECT_EQ(second->blockList.front().chord, a);
-    EXPECT_EQ(second->blockList.front().notes, "over");
+    // The notes were drawn on the block's first line, on the first page.
+    EXPECT_EQ(second->blockList.front().notes, std::nullopt);
+    EXPECT_EQ(first->blockList.back().notes, "over");
     EXPECT_EQ(second->describe(), "The chord progression of section V");
     double total = 0;
     for (const Block& block : second->blockList) {

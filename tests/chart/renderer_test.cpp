@@ -223,5 +223,36 @@ TEST(Renderer, HeadingsRunOverPages) {
     EXPECT_NE(pdf.pages[3].find("Section 100"), nullptr);
 }
 
+// What cannot be drawn is named by the start of its text, on one line: a title of 20,001 lines or
+// a section named by a whole page of text would otherwise fill the message.
+TEST(Renderer, FailuresQuoteTextsShortly) {
+    std::string tall = "Tall";
+    for (int i = 0; i < 20000; ++i) {
+        tall += "\nline";
+    }
+    // A block of negative length cannot be drawn: the message names its section.
+    Section wide(std::vector<Block>{Block(-1)}, std::string(5000, 'S'));
+    const struct {
+        Document doc;
+        Style style;
+        std::string start;
+    } cases[] = {
+        {Document({}, {}, tall), Style{}, "the paragraph \"Tall line line"},
+        {Document({}, {wide}), Style{}, "Section SSSS"},
+    };
+    for (const auto& c : cases) {
+        try {
+            Renderer(c.doc, c.style).stream();
+            ADD_FAILURE() << c.start;
+        } catch (const Error& error) {
+            const std::string message = error.what();
+            EXPECT_EQ(message.rfind(c.start, 0), 0u) << message.substr(0, 200);
+            EXPECT_LT(message.size(), 300u) << message.substr(0, 200);
+            EXPECT_EQ(message.find('\n'), std::string::npos);
+            EXPECT_NE(message.find("more characters)"), std::string::npos) << message;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quillbar
