@@ -61,6 +61,46 @@ void writeOutput(const std::string& output, std::string_view bytes) {
     quillbar::writeFileAtomically(output, bytes);
 }
 
+// Refuses, before anything is read or rendered, an output that would replace the input itself:
+// the same file however it is spelt (another path, a hard or symbolic link).
+void refuseOverwritingInput(const std::string& input, const std::string& output) {
+    if (output != "-" && quillbar::isSameFile(input, output)) {
+        throw Error("Cannot write " + output + ": it is the input file.");
+    }
+}
+
+// A text on one line: line breaks, tabs and other control characters are shown escaped.
+std::string oneLine(std::string_view text) {
+    static const char hex[] = "0123456789abcdef";
+    std::string result;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte == '\n') {
+            result += "\\n";
+        } else if (byte == '\r') {
+            result += "\\r";
+        } else if (byte == '\t') {
+            result += "\\t";
+        } else if (byte < 0x20 || byte == 0x7f) {
+            result += std::string("\\x") + hex[byte >> 4] + hex[byte & 15];
+        } else if (byte == 0xc2 && i + 1 < text.size() &&
+                   static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(text[i + 1]) <= 0x9f) {
+            // U+0080 to U+009F, the C1 controls (U+0085 is a line break to some programs).
+            const auto code = static_cast<unsigned char>(text[++i]);
+            result += std::string("\\u00") + hex[code >> 4] + hex[code & 15];
+        } else if (byte == 0xe2 && i + 2 < text.size() && text[i + 1] == '\x80' &&
+                   (text[i + 2] == '\xa8' || text[i + 2] == '\xa9')) {
+            // U+2028 and U+2029, the line and paragraph separators.
+            result += text[i + 2] == '\xa8' ? "\\u2028" : "\\u2029";
+            i += 2;
+        } else {
+            result += static_cast<char>(byte);
+        }
+    }
+    return result;
+}
+
 std::string plural(std::size_t count, const char* noun) {
     return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
 }
@@ -79,8 +119,8 @@ int check(const std::vector<std::string>& args) {
         }
     }
     const std::string total = quillbar::formatPlainNumber(beats);
-    std::cout << (document.title.empty() ? "(untitled)" : "\"" + document.title + "\"") << ": "
-              << plural(document.chordList.size(), "chord") << ", "
+    std::cout << (document.title.empty() ? "(untitled)" : "\"" + oneLine(document.title) + "\"")
+              << ": " << plural(document.chordList.size(), "chord") << ", "
               << plural(document.sectionList.size(), "section") << ", " << plural(blocks, "block")
               << ", " << total << (total == "1" ? " beat" : " beats") << "\n";
     return 0;
@@ -92,6 +132,16 @@ double numberOption(const std::string& option, const std::string& text) {
         throw UsageError{option + " needs a number, not \"" + text + "\""};
     }
     return *value;
+}
+
+// A number the page can take: at least 0, or above 0 where `positive`; the value is named.
+double measureOption(const std::string& option, const std::string& text, bool positive) {
+    const double value = numberOption(option, text);
+    if (positive ? !(value > 0) : value < 0) {
+        throw UsageError{option + " needs " + (positive ? "a number above 0" : "0 or more") +
+                         ", not \"" + text + "\""};
+    }
+    return value;
 }
 
 // The style a new editor starts with, changed by the render options.
@@ -117,18 +167,18 @@ quillbar::Style styleFromOptions(const std::vector<std::string>& options) {
             }
             style.unit = *unit;
         } else if (option == "--beat-width") {
-            beatWidth = numberOption(option, value);
+            beatWidth = measureOption(option, value, true);
         } else if (option == "--margins") {
             const std::vector<std::string_view> parts = quillbar::split(value, ',');
             if (parts.size() != 4) {
                 throw UsageError{"--margins needs LEFT,TOP,RIGHT,BOTTOM"};
             }
-            style.leftMargin = numberOption(option, std::string(parts[0]));
-            style.topMargin = numberOption(option, std::string(parts[1]));
-            style.rightMargin = numberOption(option, std::string(parts[2]));
-            style.bottomMargin = numberOption(option, std::string(parts[3]));
+            style.leftMargin = measureOption(option, std::string(parts[0]), false);
+            style.topMargin = measureOption(option, std::string(parts[1]), false);
+            style.rightMargin = measureOption(option, std::string(parts[2]), false);
+            style.bottomMargin = measureOption(option, std::string(parts[3]), false);
         } else if (option == "--line-spacing") {
-            style.lineSpacing = numberOption(option, value);
+            style.lineSpacing = measureOption(option, value, true);
         } else if (option == "--font") {
             style.font = value;
         } else {
@@ -146,6 +196,7 @@ int render(const std::vector<std::string>& args) {
         throw UsageError{"render takes INPUT and OUTPUT, then options"};
     }
     const quillbar::Style style = styleFromOptions({args.begin() + 2, args.end()});
+    refuseOverwritingInput(args[0], args[1]);
     const Document document = readDocument(args[0]);
     quillbar::registerChartFonts(quillbar::resourceDirectory());
     auto& fonts = quillbar::layout::FontRegistry::instance();
@@ -162,6 +213,7 @@ int convert(const std::vector<std::string>& args) {
     if (args.size() != 2) {
         throw UsageError{"convert takes INPUT and OUTPUT"};
     }
+    refuseOverwritingInput(args[0], args[1]);
     const Document document = readDocument(args[0]);
     writeOutput(args[1], quillbar::writeXML(document));
     return 0;

@@ -21,7 +21,13 @@ std::string readFile(const std::filesystem::path& path, std::size_t limit = maxD
 // Replaces `path` with `data` atomically: a temporary file in the same folder is written, flushed
 // and renamed over the target, which keeps its permissions. After a failure, which throws Error,
 // the previous file is intact and no temporary file is left behind.
+// A symbolic link stays a link: the file it leads to is written (and created if missing). A device
+// or a named pipe at `path` is opened and written straight, never replaced; a folder is refused.
 void writeFileAtomically(const std::filesystem::path& path, std::string_view data);
+
+// Whether both paths lead to the same existing file (same device and inode, links followed),
+// however they are spelt; false when either does not exist. Used to refuse writing over an input.
+bool isSameFile(const std::filesystem::path& a, const std::filesystem::path& b);
 
 namespace detail {
 

@@ -9,6 +9,7 @@
 #include <QStatusBar>
 
 #include "common/error.h"
+#include "document/file_io.h"
 #include "document/parsers.h"
 #include "document/text.h"
 #include "editor/application.h"
@@ -191,6 +192,14 @@ void DocumentWindow::menuFileSavePDFAction() {
             QFileDialog::getSaveFileName(window.tabWidget, "Save file", getPath("lastExportPath"),
                                          pdfFilter, nullptr, fileDialogOptions);
         if (path.isEmpty()) {
+            return;
+        }
+        // The chart over the song's own file would lose the song.
+        if (currentFilePath && isSameFile(text(path), text(*currentFilePath))) {
+            warn("Export failed", "The chart could not be exported.",
+                 QString("%1 is the document being edited: please choose another file for the "
+                         "chart.")
+                     .arg(QFileInfo(path).fileName()));
             return;
         }
         try {

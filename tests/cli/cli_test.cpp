@@ -1,4 +1,10 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <cstring>
+#include <thread>
 
 #include "document/document.h"
 #include "support/pdf_reader.h"
@@ -29,6 +35,25 @@ TEST(Cli, ChecksTheExamples) {
     }
 }
 
+TEST(Cli, ChecksShowControlCharactersOnOneLine) {
+    TempDir dir;
+    const std::pair<std::string, std::string> titles[] = {
+        {"Two\nLines", "Two\\nLines"},
+        {"Tab\tand\r return", "Tab\\tand\\r return"},
+        {"Next\u0085line, \u2028separated", "Next\\u0085line, \\u2028separated"},
+        {"Caf\u00e9 \u266d", "Caf\u00e9 \u266d"},  // printable text stays as it is
+    };
+    for (const auto& [title, shown] : titles) {
+        Document document;
+        document.title = title;
+        document.saveXML(dir / "song.qbml");
+        ASSERT_EQ(Document::newFromXML(dir / "song.qbml").title, title);
+        const auto result = run(cli, {"check", (dir / "song.qbml").string()});
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.out, "\"" + shown + "\": 0 chords, 0 sections, 0 blocks, 0 beats\n");
+    }
+}
+
 TEST(Cli, ConvertsAMacroFileAndWritesStandardOutput) {
     TempDir dir;
     const auto output = dir / "waltz.qbml";
@@ -49,12 +74,32 @@ TEST(Cli, ReportsFailuresAndLeavesNothingBehind) {
     const auto output = dir / "out.qbml";
     auto result = run(cli, {"convert", (dir / "bad.QBMA").string(), output.string()});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.err, "Command tempi not understood.\n");
+    EXPECT_EQ(result.err, "bad.QBMA, line 1: Command tempi not understood.\n");
     EXPECT_FALSE(std::filesystem::exists(output));
 
     result = run(cli, {"check", (dir / "missing.qbml").string()});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.err.find("No such file"), std::string::npos);
+
+    // Another spelling of the input, or a link to it, is still the input: it stays as it was.
+    const std::string song = (dir / "song.qbml").string();
+    writeText(song, readText(examples + "twelve-bar-blues.qbml"));
+    std::filesystem::create_hard_link(song, dir / "hard.qbml");
+    std::filesystem::create_symlink("song.qbml", dir / "soft.qbml");
+    const std::pair<const char*, std::string> sameFile[] = {
+        {"render", song},
+        {"convert", song},
+        {"render", (dir.path() / "." / "song.qbml").string()},
+        {"convert", (dir / "hard.qbml").string()},
+        {"render", (dir / "soft.qbml").string()},
+    };
+    for (const auto& [command, output] : sameFile) {
+        result = run(cli, {command, song, output});
+        EXPECT_EQ(result.exitCode, 1) << command << " " << output;
+        EXPECT_EQ(result.err, "Cannot write " + output + ": it is the input file.\n");
+        EXPECT_EQ(readText(song), readText(examples + "twelve-bar-blues.qbml"));
+        EXPECT_TRUE(std::filesystem::is_symlink(dir / "soft.qbml"));
+    }
 
     for (const std::vector<std::string>& usage :
          {std::vector<std::string>{}, {"check"}, {"convert", "a"}, {"frobnicate", "a"}}) {
@@ -130,6 +175,14 @@ TEST(CliRender, FailsWithoutLeavingAFile) {
         {{"--margins", "1,2,3"}, 2, "--margins needs LEFT,TOP,RIGHT,BOTTOM"},
         {{"--line-spacing"}, 2, "--line-spacing needs a value"},
         {{"--colour", "red"}, 2, "unknown option --colour"},
+        {{"--margins", "-10,-10,-10,-10"}, 2, "--margins needs 0 or more, not \"-10\""},
+        {{"--margins", "10,10,10,-0.5"}, 2, "--margins needs 0 or more, not \"-0.5\""},
+        {{"--margins", "10,nan,10,10"}, 2, "--margins needs a number, not \"nan\""},
+        {{"--line-spacing", "-1"}, 2, "--line-spacing needs a number above 0, not \"-1\""},
+        {{"--line-spacing", "0"}, 2, "--line-spacing needs a number above 0, not \"0\""},
+        {{"--line-spacing", "inf"}, 2, "--line-spacing needs a number, not \"inf\""},
+        {{"--beat-width", "0"}, 2, "--beat-width needs a number above 0, not \"0\""},
+        {{"--beat-width", "-3"}, 2, "--beat-width needs a number above 0, not \"-3\""},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args{"render", input, output.string()};
@@ -139,6 +192,78 @@ TEST(CliRender, FailsWithoutLeavingAFile) {
         EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
         EXPECT_FALSE(std::filesystem::exists(output));
     }
+}
+
+// Collects everything written into a named pipe, reading in a thread.
+class PipeReader {
+  public:
+    explicit PipeReader(std::filesystem::path path)
+        : path_(std::move(path)), thread_([this] { received_ = readText(path_); }) {}
+    // Waits for the reader; a writer that never came is stood in for, so that the wait ends.
+    std::string finish() {
+        const int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        thread_.join();
+        return received_;
+    }
+    ~PipeReader() {
+        if (thread_.joinable()) {
+            finish();
+        }
+    }
+
+  private:
+    std::filesystem::path path_;
+    std::string received_;
+    std::thread thread_;
+};
+
+TEST(CliRender, WritesIntoPipesAndDevicesAndRefusesFolders) {
+    TempDir dir;
+    const std::string input = examples + "twelve-bar-blues.qbml";
+    struct stat info {};
+
+    const auto pipe = dir / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    PipeReader reader(pipe);
+    auto result = run(cli, {"render", input, pipe.string()});
+    const std::string received = reader.finish();
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    ASSERT_EQ(::lstat(pipe.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    // The whole PDF came through: qpdf finds nothing amiss and it reads back.
+    writeText(dir / "received.pdf", received);
+    const auto check = run("/usr/bin/qpdf", {"--check", (dir / "received.pdf").string()});
+    EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
+    const test::PdfDocument pdf = test::readPdf(received);
+    EXPECT_EQ(pdf.title, "Twelve Bar Blues in A");
+
+    const auto folder = dir / "out.pdf";
+    std::filesystem::create_directory(folder);
+    writeText(folder / "kept", "kept");
+    result = run(cli, {"render", input, folder.string()});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "Cannot write " + folder.string() + ": Is a directory\n");
+    EXPECT_EQ(readText(folder / "kept"), "kept");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+
+    const auto device = dir / "null";
+    if (::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0) {
+        GTEST_SKIP() << "cannot make a device here: " << std::strerror(errno);
+    }
+    const int probe = ::open(device.c_str(), O_WRONLY);
+    if (probe < 0) {
+        GTEST_SKIP() << "devices cannot be opened in " << dir.path() << ": "
+                     << std::strerror(errno);
+    }
+    ::close(probe);
+    result = run(cli, {"render", input, device.string()});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    ASSERT_EQ(::lstat(device.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISCHR(info.st_mode));
+    EXPECT_EQ(info.st_rdev, ::makedev(1, 3));
 }
 
 }  // namespace

@@ -366,6 +366,25 @@ TEST_F(Lifecycle, EditActionsWorkOnTheFocusedField) {
     EXPECT_EQ(user.modals().seen().size(), 0u);
 }
 
+// Exporting the chart over the song's own file, however the path is spelled, would lose the song.
+TEST_F(Lifecycle, ExportOverTheOpenDocumentIsRefused) {
+    const auto song = dir.path() / "song.qbml";
+    std::filesystem::copy_file(test::examplePath("paper-lanterns.qbml").toStdString(), song);
+    const std::string before = readText(song);
+    std::filesystem::create_symlink(song, dir.path() / "link.pdf");
+    Driver user(qpath(song));
+    for (const auto& spelled : {song, dir.path() / "." / "song.qbml", dir.path() / "link.pdf"}) {
+        user.modals().chooseFile(qpath(spelled));
+        user.modals().press(QMessageBox::Ok);
+        user.trigger(user.form().actionSave_PDF);
+        ASSERT_FALSE(user.modals().seen().empty());
+        EXPECT_EQ(user.modals().seen().back().title, "Export failed");
+        EXPECT_TRUE(user.modals().seen().back().informativeText.contains("document being edited"));
+        EXPECT_EQ(readText(song), before);
+        user.modals().clear();
+    }
+}
+
 TEST_F(Lifecycle, AboutShowsTheDialog) {
     Driver user;
     user.modals().cancelDialog();
