@@ -113,7 +113,7 @@ layout::ItemList Renderer::items() const {
         }
         // Checked before anything is laid out, so that the message names the section.
         // Messages name the section by the start of its name: a long one would swamp them.
-        const std::string quoted = quoteShort(name);
+        const std::string quoted = excerpt(name);
         ChordProgression::checkDrawable(section.blockList, doc.timeSignature, "Section " + quoted);
         items.push_back(
             std::make_unique<ChordProgression>(style, section.blockList, doc.timeSignature,

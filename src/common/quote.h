@@ -1,6 +1,6 @@
 #pragma once
 
-// Texts from a document quoted in a message: one line, and short, however long the text is.
+// How a message quotes text it did not write: on one line and short, however long the text is.
 
 #include <cstddef>
 #include <string>
@@ -10,30 +10,38 @@
 
 namespace quillbar {
 
-// `text` on one line (line breaks and other control characters become spaces, bytes that are not
-// UTF-8 become U+FFFD), at most `limit` characters; a longer text is cut there and followed by
-// "… (N more characters)".
-inline std::string quoteShort(std::string_view text, std::size_t limit = 40) {
+// `text` on one line (a line break shows as ↵, a tab as a space, other control characters and
+// malformed bytes as U+FFFD), at most `limit` characters of it; a longer text is cut there and
+// followed by "… (N more characters)".
+inline std::string excerpt(std::string_view text, std::size_t limit = 40) {
     std::string out;
-    std::size_t shown = 0;
+    std::size_t count = 0;
     std::size_t more = 0;
-    for (std::size_t at = 0; at < text.size();) {
+    for (std::size_t i = 0; i < text.size();) {
         char32_t cp = 0;
-        std::size_t length = utf8::decodeOne(text, at, cp);
+        std::size_t length = utf8::decodeOne(text, i, cp);
         if (length == 0) {
-            cp = 0xFFFD;
             length = 1;
+            cp = 0xFFFD;
         }
-        at += length;
-        if (shown == limit) {
+        if (cp == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            ++length;
+        }
+        i += length;
+        if (count == limit) {
             ++more;
             continue;
         }
-        if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0) || cp == 0x2028 || cp == 0x2029) {
-            cp = ' ';
+        if (cp == '\n' || cp == '\r') {
+            out += "\u21B5";
+        } else if (cp == '\t') {
+            out += ' ';
+        } else if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0) || cp == 0x2028 || cp == 0x2029) {
+            out += "\uFFFD";
+        } else {
+            utf8::append(out, cp);
         }
-        utf8::append(out, cp);
-        ++shown;
+        ++count;
     }
     if (more > 0) {
         out += "\u2026 (" + std::to_string(more) + " more character" + (more == 1 ? "" : "s") + ")";

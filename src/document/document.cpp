@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "common/error.h"
+#include "text.h"
 
 namespace quillbar {
 
@@ -105,17 +106,56 @@ Document& Document::operator=(const Document& other) {
     return *this;
 }
 
+namespace {
+
+// A list of thousands of chords would make a message nobody can read: the first few names say
+// what kind of list it is, and the count says the rest.
+[[noreturn]] void throwNoSuchChord(const std::string& name, const std::vector<ChordPtr>& chords) {
+    constexpr std::size_t shown = 10;
+    std::string listing;
+    for (std::size_t i = 0; i < chords.size() && i < shown; ++i) {
+        listing += (i == 0 ? "" : ", ") + excerpt(chords[i]->name);
+    }
+    if (chords.size() > shown) {
+        listing += " and " + formatCount(chords.size() - shown) + " more";
+    }
+    throw Error("Chord " + excerpt(name) + " does not match any chord in [" + listing + "].");
+}
+
+}  // namespace
+
 ChordPtr chordNamed(const std::vector<ChordPtr>& chordList, const std::string& name) {
     for (const ChordPtr& chord : chordList) {
         if (chord->name == name) {
             return chord;
         }
     }
-    std::string listing;
+    throwNoSuchChord(name, chordList);
+}
+
+ChordIndex::ChordIndex(const std::vector<ChordPtr>& chordList) {
+    chords_.reserve(chordList.size());
+    byName_.reserve(chordList.size());
     for (const ChordPtr& chord : chordList) {
-        listing += (listing.empty() ? "" : ", ") + chord->name;
+        add(chord);
     }
-    throw Error("Chord " + name + " does not match any chord in [" + listing + "].");
+}
+
+void ChordIndex::add(ChordPtr chord) {
+    byName_.try_emplace(chord->name, chord);
+    chords_.push_back(std::move(chord));
+}
+
+ChordPtr ChordIndex::find(const std::string& name) const {
+    const auto found = byName_.find(name);
+    return found == byName_.end() ? nullptr : found->second;
+}
+
+ChordPtr ChordIndex::named(const std::string& name) const {
+    if (ChordPtr chord = find(name)) {
+        return chord;
+    }
+    throwNoSuchChord(name, chords_);
 }
 
 bool isMacroPath(const std::filesystem::path& path) {

@@ -10,12 +10,19 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 namespace quillbar {
 
 inline constexpr int defaultTimeSignature = 4;
+
+// What the readers accept, the writer writes and the editor's form offers: beats to the bar, and
+// the beats of one block (a grid draws every beat, so this bounds what one block costs).
+inline constexpr int minTimeSignature = 1;
+inline constexpr int maxTimeSignature = 64;
+inline constexpr int maxBlockBeats = 10000;
 
 using VoicingList = std::vector<std::string>;
 
@@ -119,9 +126,29 @@ class Document {
     void loadMacro(const std::filesystem::path& path);
 };
 
-// The first chord of the list named exactly `name`, as both readers find a block's chord;
-// Error("Chord {name} does not match any chord in [C, B♭].") when there is none.
+// The first chord of the list named exactly `name`;
+// Error("Chord {name} does not match any chord in [C, B♭].") when there is none. The message
+// quotes at most the first ten names of a longer list and says how many more there are.
 ChordPtr chordNamed(const std::vector<ChordPtr>& chordList, const std::string& name);
+
+// The chords of a list by name, as both readers find a block's chord: built once per read and
+// added to as chords are defined, so that a lookup does not scan the list. The first chord of a
+// name wins, as in chordNamed.
+class ChordIndex {
+  public:
+    ChordIndex() = default;
+    explicit ChordIndex(const std::vector<ChordPtr>& chordList);
+
+    void add(ChordPtr chord);
+    // The first chord added with exactly this name, or null.
+    ChordPtr find(const std::string& name) const;
+    // find, or the Error of chordNamed over the chords added so far.
+    ChordPtr named(const std::string& name) const;
+
+  private:
+    std::vector<ChordPtr> chords_;  // in order, for the message
+    std::unordered_map<std::string, ChordPtr> byName_;
+};
 
 // Macro files are told by their extension, ".qbma" in any letter case; every other file is XML.
 bool isMacroPath(const std::filesystem::path& path);

@@ -1,10 +1,12 @@
 #include "macro_format.h"
 
+#include <algorithm>
 #include <map>
 
 #include "common/error.h"
 #include "file_io.h"
 #include "parsers.h"
+#include "reading.h"
 #include "text.h"
 
 namespace quillbar {
@@ -31,13 +33,17 @@ class MacroReader {
   public:
     explicit MacroReader(Document& document) : doc_(document) {}
 
-    void statement(std::string_view text) {
-        text = trim(text);
+    // Where the reader is in the text: the start of the statement, or of the block, being read.
+    const char* where() const { return where_; }
+
+    void statement(std::string_view piece) {
+        where_ = piece.data();
+        const std::string_view text = trim(piece);
         const std::size_t blank = text.find(' ');
         if (blank == std::string_view::npos) {
-            throw Error(text.empty() ? std::string("Empty statement (two backslashes in a row?).")
-                                     : "Statement \\" + std::string(text) +
-                                           " has no text after its command.");
+            throw Error(text.empty()
+                            ? std::string("Empty statement (two backslashes in a row?).")
+                            : "Statement \\" + excerpt(text) + " has no text after its command.");
         }
         const std::string_view command = text.substr(0, blank);
         const std::string_view argument = text.substr(blank + 1);
@@ -54,9 +60,9 @@ class MacroReader {
         } else if (command == "tempo") {
             doc_.tempo = std::string(argument);
         } else if (command == "timesig") {
-            const std::optional<int> value = parseInteger(argument);
+            const std::optional<int> value = reading::timeSignature(argument);
             if (!value) {
-                throw Error("Time signature " + std::string(argument) + " is not a whole number.");
+                throw Error("Time signature " + excerpt(argument) + " is not a whole number.");
             }
             doc_.timeSignature = *value;
         } else if (command == "chord") {
@@ -64,7 +70,7 @@ class MacroReader {
         } else if (command == "section") {
             section(argument);
         } else {
-            throw Error("Command " + std::string(command) + " not understood.");
+            throw Error("Command " + excerpt(command) + " not understood.");
         }
     }
 
@@ -72,8 +78,7 @@ class MacroReader {
     void chord(std::string_view argument) {
         const std::vector<std::string_view> items = split(argument, ' ');
         const std::string writtenName(items.front());
-        doc_.chordList.push_back(std::make_shared<Chord>(parseName(writtenName)));
-        Chord& chord = *doc_.chordList.back();
+        auto chord = std::make_shared<Chord>(parseName(writtenName));
         // Pairs of sub-command and value; an unpaired last item is ignored.
         for (std::size_t i = 1; i + 1 < items.size(); i += 2) {
             const std::string_view sub = items[i];
@@ -81,21 +86,24 @@ class MacroReader {
             if (sub == "alias") {
                 aliases_[std::string(value)] = writtenName;
             } else {
-                chord.voicings.set(std::string(sub), parseFingering(value, sub));
+                chord->voicings.set(std::string(sub), parseFingering(value, sub));
             }
         }
+        doc_.chordList.push_back(chord);
+        chords_.add(std::move(chord));
     }
 
     void section(std::string_view argument) {
         const std::size_t lineEnd = argument.find('\n');
         if (lineEnd == std::string_view::npos) {
-            throw Error("Section " + std::string(trim(argument)) +
+            throw Error("Section " + excerpt(trim(argument)) +
                         " has no blocks: they follow the name on the next line.");
         }
         const std::string name(trim(argument.substr(0, lineEnd)));
         doc_.sectionList.emplace_back(std::vector<Block>{}, name);
         std::vector<Block> blocks;
         for (std::string_view token : splitWhitespace(argument.substr(lineEnd + 1))) {
+            where_ = token.data();
             blocks.push_back(block(token, name));
         }
         doc_.sectionList.back().blockList = std::move(blocks);
@@ -104,14 +112,15 @@ class MacroReader {
     Block block(std::string_view token, const std::string& sectionName) {
         const std::vector<std::string_view> fields = split(token, ',');
         if (fields.size() < 2) {
-            throw Error("Block " + std::string(token) + " in section " + sectionName +
+            throw Error("Block " + excerpt(token) + " in section " + excerpt(sectionName) +
                         " has no length: write chord,beats.");
         }
         const std::optional<double> length = parseFiniteNumber(fields[1]);
         if (!length) {
-            throw Error("The length of block " + std::string(token) + " in section " + sectionName +
-                        " is not a finite number.");
+            throw Error("The length of block " + excerpt(token) + " in section " +
+                        excerpt(sectionName) + " is not a finite number.");
         }
+        reading::checkBlockLength(*length, sectionName);
         std::string reference(fields[0]);
         if (const auto alias = aliases_.find(reference); alias != aliases_.end()) {
             reference = alias->second;
@@ -123,18 +132,28 @@ class MacroReader {
         if (name.empty()) {
             return Block(*length);
         }
-        return Block(*length, chordNamed(doc_.chordList, name));
+        return Block(*length, chords_.named(name));
     }
 
     Document& doc_;
+    ChordIndex chords_;
     std::map<std::string, std::string> aliases_;
+    const char* where_ = nullptr;
 };
+
+// The line of `at` in `text`, counting from 1.
+long lineAt(std::string_view text, const char* at) {
+    const auto end = text.begin() + (at - text.data());
+    return 1 + static_cast<long>(std::count(text.begin(), end, '\n'));
+}
 
 }  // namespace
 
-Document parseMacro(std::string_view text, const Document& base) {
+Document parseMacro(std::string_view text, const Document& base, const std::string& sourceName) {
     if (!isValidUtf8(text)) {
-        throw Error("The file is not UTF-8 text.");
+        const std::string before = normaliseLineEnds(text.substr(0, validUtf8Prefix(text)));
+        throw Error(reading::place(sourceName, lineAt(before, before.data() + before.size())) +
+                    "The file is not UTF-8 text.");
     }
     Document document({}, {}, base.title, base.subtitle, base.composer, base.arranger,
                       base.timeSignature, base.tempo);
@@ -143,13 +162,18 @@ Document parseMacro(std::string_view text, const Document& base) {
     const std::vector<std::string_view> pieces = split(normalised, '\\');
     // What stands before the first backslash is not a statement.
     for (std::size_t i = 1; i < pieces.size(); ++i) {
-        reader.statement(pieces[i]);
+        try {
+            reader.statement(pieces[i]);
+        } catch (const Error& error) {
+            reading::rethrowAt(error,
+                               reading::place(sourceName, lineAt(normalised, reader.where())));
+        }
     }
     return document;
 }
 
 void Document::loadMacro(const std::filesystem::path& path) {
-    *this = parseMacro(readFile(path), *this);
+    *this = parseMacro(readFile(path), *this, path.filename().string());
 }
 
 }  // namespace quillbar

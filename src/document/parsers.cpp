@@ -55,7 +55,7 @@ VoicingList parseFingering(std::string_view text, std::string_view instrument) {
             list.emplace_back(trim(part));
         }
         if (list.size() != 6) {
-            throw VoicingError("Voicing <" + std::string(text) + "> is malformed.");
+            throw VoicingError("Voicing <" + excerpt(text) + "> is malformed.");
         }
         return list;
     }

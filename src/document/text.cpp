@@ -27,6 +27,19 @@ bool isValidUtf8(std::string_view text) {
     return decodeUtf8(text).has_value();
 }
 
+std::size_t validUtf8Prefix(std::string_view text) {
+    std::size_t i = 0;
+    char32_t cp = 0;
+    while (i < text.size()) {
+        const std::size_t length = utf8::decodeOne(text, i, cp);
+        if (length == 0) {
+            break;
+        }
+        i += length;
+    }
+    return i;
+}
+
 std::size_t codePointCount(std::string_view text) {
     std::size_t count = 0;
     for (char c : text) {
@@ -202,6 +215,18 @@ std::string formatPlainNumber(double value) {
         text.resize(text.size() - 2);
     }
     return text;
+}
+
+std::string formatCount(std::size_t count) {
+    const std::string digits = std::to_string(count);
+    std::string out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) {
+            out += ',';
+        }
+        out += digits[i];
+    }
+    return out;
 }
 
 }  // namespace quillbar

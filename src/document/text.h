@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/quote.h"
 #include "common/words.h"
 
 namespace quillbar {
@@ -15,6 +16,8 @@ namespace quillbar {
 // Decodes UTF-8 into code points; nullopt when the bytes are not well-formed UTF-8.
 std::optional<std::u32string> decodeUtf8(std::string_view text);
 bool isValidUtf8(std::string_view text);
+// The length in bytes of the longest well-formed UTF-8 start of `text`.
+std::size_t validUtf8Prefix(std::string_view text);
 // Number of code points; malformed bytes count one each.
 std::size_t codePointCount(std::string_view text);
 
@@ -33,5 +36,8 @@ std::optional<int> parseInteger(std::string_view text);
 std::string formatNumber(double value);
 // The same, but whole numbers without a decimal point: 10, 12.5.
 std::string formatPlainNumber(double value);
+
+// A count with a comma between thousands: 19,990.
+std::string formatCount(std::size_t count);
 
 }  // namespace quillbar

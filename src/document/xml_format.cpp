@@ -1,15 +1,18 @@
 #include "xml_format.h"
 
+#include <libxml/SAX2.h>
 #include <libxml/parser.h>
 #include <libxml/xmlIO.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 
 #include "common/error.h"
 #include "file_io.h"
 #include "parsers.h"
+#include "reading.h"
 #include "text.h"
 
 namespace quillbar {
@@ -42,7 +45,56 @@ class NoExternalEntities {
     xmlExternalEntityLoader previous_;
 };
 
+// libxml2's messages name its own internals and options, may span lines and dump bytes; the
+// user is told the fault in our words, on one line, with the line libxml2 found it on.
+std::string describe(const xmlError& error) {
+    const auto str = [](const char* text) { return excerpt(text != nullptr ? text : ""); };
+    const std::string message = error.message != nullptr ? error.message : "";
+    switch (error.code) {
+        case XML_ERR_INVALID_CHAR:
+        case XML_ERR_INVALID_ENCODING:
+            if (message.find("UTF-8") != std::string::npos || error.code != XML_ERR_INVALID_CHAR) {
+                return "The text is not UTF-8, and the file declares no other encoding.";
+            }
+            return "The file holds a character that XML does not allow.";
+        case XML_ERR_UNKNOWN_ENCODING:
+        case XML_ERR_UNSUPPORTED_ENCODING:
+            return "The file declares the encoding " + str(error.str1) + ", which cannot be read.";
+        case XML_ERR_ENTITY_LOOP:
+            // Said for any entity that expands too far, whether or not it refers to itself.
+            return "The file's entities expand too far: entity references nest too deeply or in a "
+                   "loop.";
+        case XML_ERR_UNDECLARED_ENTITY:
+            return "The entity &" + str(error.str1) + "; is not declared.";
+        case XML_ERR_DOCUMENT_EMPTY:
+            return "The file holds no XML element.";
+        case XML_ERR_DOCUMENT_END:
+            return "There is more after the end of the document's root element.";
+        case XML_ERR_TAG_NAME_MISMATCH:
+            return "The element <" + str(error.str1) + "> opened on line " +
+                   std::to_string(error.int1) + " is closed by </" + str(error.str2) + ">.";
+        case XML_ERR_TAG_NOT_FINISHED:
+            return "The element <" + str(error.str1) + "> opened on line " +
+                   std::to_string(error.int1) + " is never closed.";
+        case XML_ERR_GT_REQUIRED:
+            return "The start tag of <" + str(error.str1) + "> is not finished.";
+        case XML_ERR_ATTRIBUTE_REDEFINED:
+            return "The attribute " + str(error.str1) + " is given twice.";
+        default:
+            break;
+    }
+    if (message.find("Excessive depth") != std::string::npos) {
+        return "The elements nest deeper than " + std::to_string(error.int1) + " levels.";
+    }
+    // Anything else in libxml2's words, cut to one line.
+    std::string_view text = message;
+    text = trim(text.substr(0, text.find('\n')));
+    return text.empty() ? std::string("The file is not well-formed XML.")
+                        : "Not well-formed XML: " + excerpt(text, 80) + ".";
+}
+
 struct ParseErrors {
+    std::string sourceName;
     std::string first;
 };
 
@@ -51,11 +103,29 @@ void collectError(void* userData, xmlErrorPtr error) {
     if (error == nullptr || error->level < XML_ERR_ERROR || !errors->first.empty()) {
         return;
     }
-    std::string message = error->message ? error->message : "malformed XML";
-    while (!message.empty() && isBlank(message.back())) {
-        message.pop_back();
+    errors->first = reading::place(errors->sourceName, error->line) + describe(*error);
+}
+
+// libxml2 keeps an element's line in 16 bits; past line 65535 it has only a guess. The start of
+// each element stores the true line in the node's spare pointer, which this reader does not use
+// otherwise (it is for schema validation).
+void startElementKeepingLine(void* ctx, const xmlChar* localname, const xmlChar* prefix,
+                             const xmlChar* uri, int nbNamespaces, const xmlChar** namespaces,
+                             int nbAttributes, int nbDefaulted, const xmlChar** attributes) {
+    xmlSAX2StartElementNs(ctx, localname, prefix, uri, nbNamespaces, namespaces, nbAttributes,
+                          nbDefaulted, attributes);
+    auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+    if (ctxt->node != nullptr && ctxt->input != nullptr && ctxt->node->psvi == nullptr &&
+        ctxt->input->line >= 65535) {
+        ctxt->node->psvi = reinterpret_cast<void*>(static_cast<std::intptr_t>(ctxt->input->line));
     }
-    errors->first = "line " + std::to_string(error->line) + ": " + message;
+}
+
+long lineOf(xmlNodePtr node) {
+    if (node->type == XML_ELEMENT_NODE && node->psvi != nullptr) {
+        return static_cast<long>(reinterpret_cast<std::intptr_t>(node->psvi));
+    }
+    return xmlGetLineNo(node);
 }
 
 struct ContextDeleter {
@@ -82,139 +152,155 @@ xmlNodePtr firstChild(xmlNodePtr parent, std::string_view name) {
     return nullptr;
 }
 
-// The text held by a node's children: an element's own text, or an attribute's value. Entities
-// other than XML's predefined ones are never expanded, so a reference to one cannot stand for
-// text here.
-std::string textOf(xmlNodePtr first) {
-    std::string text;
-    for (xmlNodePtr child = first; child != nullptr; child = child->next) {
-        if (child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE) {
-            text += reinterpret_cast<const char*>(child->content);
-        } else if (child->type == XML_ENTITY_REF_NODE) {
-            throw Error("The entity &" + std::string(nameOf(child)) + "; on line " +
-                        std::to_string(xmlGetLineNo(child)) + " is not supported.");
-        }
-    }
-    return text;
-}
-
-std::string elementText(xmlNodePtr element) {
-    return textOf(element->children);
-}
-
-std::optional<std::string> attribute(xmlNodePtr element, const char* name) {
-    for (xmlAttrPtr attr = element->properties; attr != nullptr; attr = attr->next) {
-        if (std::string_view(reinterpret_cast<const char*>(attr->name)) == name &&
-            attr->ns == nullptr) {
-            return textOf(attr->children);
-        }
-    }
-    return std::nullopt;
-}
-
-// Missing or empty gives absent.
-std::optional<std::string> optionalText(xmlNodePtr root, std::string_view name) {
-    if (xmlNodePtr element = firstChild(root, name)) {
-        std::string text = elementText(element);
-        if (!text.empty()) {
-            return text;
-        }
-    }
-    return std::nullopt;
-}
-
-ChordPtr readChord(xmlNodePtr element, std::size_t position) {
-    xmlNodePtr nameElement = firstChild(element, "name");
-    if (nameElement == nullptr) {
-        throw Error("Chord " + std::to_string(position) + " has no name element.");
-    }
-    auto chord = std::make_shared<Chord>(parseName(elementText(nameElement)));
-    for (xmlNodePtr child = element->children; child != nullptr; child = child->next) {
-        if (!isElement(child, "voicing")) {
-            continue;
-        }
-        std::optional<std::string> instrument = attribute(child, "instrument");
-        if (!instrument) {
-            throw Error("A voicing of chord " + chord->name + " has no instrument attribute.");
-        }
-        chord->voicings.set(*instrument, parseFingering(elementText(child), *instrument));
-    }
-    return chord;
-}
-
-Block readBlock(xmlNodePtr element, const std::vector<ChordPtr>& chords,
-                const std::string& sectionName) {
-    ChordPtr chord;
-    if (xmlNodePtr chordElement = firstChild(element, "chord")) {
-        // An empty element names the chord with the empty name, which the writer writes so.
-        chord = chordNamed(chords, parseName(elementText(chordElement)));
-    }
-    std::optional<std::string> notes;
-    if (xmlNodePtr notesElement = firstChild(element, "notes")) {
-        std::string text = elementText(notesElement);
-        if (!text.empty()) {
-            notes = std::move(text);
-        }
-    }
-    xmlNodePtr lengthElement = firstChild(element, "length");
-    if (lengthElement == nullptr) {
-        throw Error("A block of section " + sectionName + " has no length.");
-    }
-    const std::string lengthText = elementText(lengthElement);
-    const std::optional<double> length = parseFiniteNumber(lengthText);
-    if (!length) {
-        throw Error("The length \"" + lengthText + "\" of a block of section " + sectionName +
-                    " is not a finite number.");
-    }
-    return Block(*length, std::move(chord), std::move(notes));
-}
-
-Document readDocument(xmlNodePtr root) {
-    Document document;
-    std::size_t chordPosition = 0;
-    for (xmlNodePtr chords = root->children; chords != nullptr; chords = chords->next) {
-        if (!isElement(chords, "chords")) {
-            continue;
-        }
-        for (xmlNodePtr chord = chords->children; chord != nullptr; chord = chord->next) {
-            if (isElement(chord, "chord")) {
-                document.chordList.push_back(readChord(chord, ++chordPosition));
+// The document's elements into a Document. Every failure is told with the line of the element
+// being read when it happened.
+class DocumentReader {
+  public:
+    Document read(xmlNodePtr root) {
+        Document document;
+        std::size_t chordPosition = 0;
+        for (xmlNodePtr chords = root->children; chords != nullptr; chords = chords->next) {
+            if (!isElement(chords, "chords")) {
+                continue;
+            }
+            for (xmlNodePtr chord = chords->children; chord != nullptr; chord = chord->next) {
+                if (isElement(chord, "chord")) {
+                    document.chordList.push_back(readChord(chord, ++chordPosition));
+                }
             }
         }
+        const ChordIndex index(document.chordList);
+
+        std::size_t position = 0;
+        for (xmlNodePtr element = root->children; element != nullptr; element = element->next) {
+            if (!isElement(element, "section")) {
+                continue;
+            }
+            ++position;
+            at_ = element;
+            std::string name =
+                attribute(element, "name").value_or("Section " + std::to_string(position));
+            std::vector<Block> blocks;
+            for (xmlNodePtr block = element->children; block != nullptr; block = block->next) {
+                if (isElement(block, "block")) {
+                    blocks.push_back(readBlock(block, index, name));
+                }
+            }
+            document.sectionList.emplace_back(std::move(blocks), std::move(name));
+        }
+
+        document.title = optionalText(root, "title").value_or(std::string());
+        document.subtitle = optionalText(root, "subtitle");
+        document.composer = optionalText(root, "composer");
+        document.arranger = optionalText(root, "arranger");
+        if (xmlNodePtr element = firstChild(root, "timesignature")) {
+            const std::string text = elementText(element);
+            const std::optional<int> value = reading::timeSignature(text);
+            if (!value) {
+                throw Error("The time signature \"" + excerpt(text) + "\" is not a whole number.");
+            }
+            document.timeSignature = *value;
+        }
+        document.tempo = optionalText(root, "tempo");
+        return document;
     }
 
-    std::size_t position = 0;
-    for (xmlNodePtr element = root->children; element != nullptr; element = element->next) {
-        if (!isElement(element, "section")) {
-            continue;
-        }
-        ++position;
-        std::string name =
-            attribute(element, "name").value_or("Section " + std::to_string(position));
-        std::vector<Block> blocks;
-        for (xmlNodePtr block = element->children; block != nullptr; block = block->next) {
-            if (isElement(block, "block")) {
-                blocks.push_back(readBlock(block, document.chordList, name));
+    // The line of the element being read when reading stopped; 0 when unknown.
+    long line() const { return at_ != nullptr ? lineOf(at_) : 0; }
+
+  private:
+    // The text held by an element, or by an attribute of it. Entities other than XML's
+    // predefined ones are never expanded, so a reference to one cannot stand for text here.
+    std::string textOf(xmlNodePtr owner, xmlNodePtr first) {
+        at_ = owner;
+        std::string text;
+        for (xmlNodePtr child = first; child != nullptr; child = child->next) {
+            if (child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE) {
+                text += reinterpret_cast<const char*>(child->content);
+            } else if (child->type == XML_ENTITY_REF_NODE) {
+                throw Error("The entity &" + excerpt(nameOf(child)) + "; is not supported.");
             }
         }
-        document.sectionList.emplace_back(std::move(blocks), std::move(name));
+        return text;
     }
 
-    document.title = optionalText(root, "title").value_or(std::string());
-    document.subtitle = optionalText(root, "subtitle");
-    document.composer = optionalText(root, "composer");
-    document.arranger = optionalText(root, "arranger");
-    if (xmlNodePtr element = firstChild(root, "timesignature")) {
-        const std::string text = elementText(element);
-        const std::optional<int> value = parseInteger(text);
-        if (!value) {
-            throw Error("The time signature \"" + text + "\" is not a whole number.");
+    std::string elementText(xmlNodePtr element) { return textOf(element, element->children); }
+
+    std::optional<std::string> attribute(xmlNodePtr element, const char* name) {
+        for (xmlAttrPtr attr = element->properties; attr != nullptr; attr = attr->next) {
+            if (std::string_view(reinterpret_cast<const char*>(attr->name)) == name &&
+                attr->ns == nullptr) {
+                return textOf(element, attr->children);
+            }
         }
-        document.timeSignature = *value;
+        return std::nullopt;
     }
-    document.tempo = optionalText(root, "tempo");
-    return document;
-}
+
+    // Missing or empty gives absent.
+    std::optional<std::string> optionalText(xmlNodePtr root, std::string_view name) {
+        if (xmlNodePtr element = firstChild(root, name)) {
+            std::string text = elementText(element);
+            if (!text.empty()) {
+                return text;
+            }
+        }
+        return std::nullopt;
+    }
+
+    ChordPtr readChord(xmlNodePtr element, std::size_t position) {
+        at_ = element;
+        xmlNodePtr nameElement = firstChild(element, "name");
+        if (nameElement == nullptr) {
+            throw Error("Chord " + std::to_string(position) + " has no name element.");
+        }
+        auto chord = std::make_shared<Chord>(parseName(elementText(nameElement)));
+        for (xmlNodePtr child = element->children; child != nullptr; child = child->next) {
+            if (!isElement(child, "voicing")) {
+                continue;
+            }
+            at_ = child;
+            std::optional<std::string> instrument = attribute(child, "instrument");
+            if (!instrument) {
+                throw Error("A voicing of chord " + excerpt(chord->name) +
+                            " has no instrument attribute.");
+            }
+            const std::string fingering = elementText(child);
+            chord->voicings.set(*instrument, parseFingering(fingering, *instrument));
+        }
+        return chord;
+    }
+
+    Block readBlock(xmlNodePtr element, const ChordIndex& chords, const std::string& sectionName) {
+        at_ = element;
+        ChordPtr chord;
+        if (xmlNodePtr chordElement = firstChild(element, "chord")) {
+            // An empty element names the chord with the empty name, which the writer writes so.
+            chord = chords.named(parseName(elementText(chordElement)));
+        }
+        std::optional<std::string> notes;
+        if (xmlNodePtr notesElement = firstChild(element, "notes")) {
+            std::string text = elementText(notesElement);
+            if (!text.empty()) {
+                notes = std::move(text);
+            }
+        }
+        xmlNodePtr lengthElement = firstChild(element, "length");
+        if (lengthElement == nullptr) {
+            at_ = element;
+            throw Error("A block of section " + excerpt(sectionName) + " has no length.");
+        }
+        const std::string lengthText = elementText(lengthElement);
+        const std::optional<double> length = parseFiniteNumber(lengthText);
+        if (!length) {
+            throw Error("The length \"" + excerpt(lengthText) + "\" of a block of section " +
+                        excerpt(sectionName) + " is not a finite number.");
+        }
+        reading::checkBlockLength(*length, sectionName);
+        return Block(*length, std::move(chord), std::move(notes));
+    }
+
+    xmlNodePtr at_ = nullptr;
+};
 
 // ---- Writing ----------------------------------------------------------------------------------
 
@@ -326,13 +412,14 @@ class XmlWriter {
 void checkVoicing(const Chord& chord, const std::string& instrument, const VoicingList& list) {
     for (const std::string& item : list) {
         if (item.find(',') != std::string::npos) {
-            throw Error("The " + instrument + " voicing of chord " + chord.name +
-                        " holds the mark \"" + item +
+            throw Error("The " + instrument + " voicing of chord " + excerpt(chord.name) +
+                        " holds the mark \"" + excerpt(item) +
                         "\", and a mark with a comma cannot be saved. Please change it.");
         }
     }
     if (instrument == "guitar" && list.size() != 6) {
-        throw Error("The guitar voicing of chord " + chord.name + " does not have six marks.");
+        throw Error("The guitar voicing of chord " + excerpt(chord.name) +
+                    " does not have six marks.");
     }
 }
 
@@ -347,8 +434,9 @@ Document parseXML(std::string_view bytes, const std::string& sourceName) {
     if (!ctxt) {
         throw Error("Cannot read " + sourceName + ": out of memory.");
     }
+    ctxt->sax->startElementNs = startElementKeepingLine;
     // Messages are collected, never printed; the handler is restored however the parse ends.
-    ParseErrors errors;
+    ParseErrors errors{sourceName, {}};
     struct HandlerScope {
         explicit HandlerScope(ParseErrors* errors) {
             xmlSetStructuredErrorFunc(errors, collectError);
@@ -358,19 +446,26 @@ Document parseXML(std::string_view bytes, const std::string& sourceName) {
     const NoExternalEntities noExternalEntities;
     // Without XML_PARSE_NOENT entities stay unexpanded; without DTDLOAD no DTD is read; without
     // HUGE libxml2 keeps its limits on nesting depth, text sizes and entity amplification.
-    const int options = XML_PARSE_NONET | XML_PARSE_NOWARNING;
+    // BIG_LINES keeps line numbers past 65535 true.
+    const int options = XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_BIG_LINES;
     std::unique_ptr<xmlDoc, DocDeleter> doc(
         xmlCtxtReadMemory(ctxt.get(), bytes.data(), static_cast<int>(bytes.size()),
                           sourceName.c_str(), nullptr, options));
     if (!doc || !errors.first.empty() || !ctxt->wellFormed) {
-        throw Error("Cannot read " + sourceName + ": " +
-                    (errors.first.empty() ? std::string("not well-formed XML") : errors.first));
+        throw Error(!errors.first.empty()
+                        ? errors.first
+                        : reading::place(sourceName, 0) + "The file is not well-formed XML.");
     }
     xmlNodePtr root = xmlDocGetRootElement(doc.get());
     if (root == nullptr) {
-        throw Error("Cannot read " + sourceName + ": the document has no root element.");
+        throw Error(reading::place(sourceName, 0) + "The file holds no XML element.");
     }
-    return readDocument(root);
+    DocumentReader reader;
+    try {
+        return reader.read(root);
+    } catch (const Error& error) {
+        reading::rethrowAt(error, reading::place(sourceName, reader.line()));
+    }
 }
 
 std::string writeXML(const Document& document) {
@@ -386,6 +481,8 @@ std::string writeXML(const Document& document) {
     optionalElement("subtitle", document.subtitle);
     optionalElement("arranger", document.arranger);
     optionalElement("composer", document.composer);
+    // What the reader would refuse is not written.
+    reading::checkTimeSignature(document.timeSignature);
     xml.element("timesignature", std::to_string(document.timeSignature));
     optionalElement("tempo", document.tempo);
 
@@ -420,9 +517,10 @@ std::string writeXML(const Document& document) {
         }
         for (const Block& block : section.blockList) {
             if (!std::isfinite(block.length)) {
-                throw Error("A block of section " + name +
+                throw Error("A block of section " + excerpt(name) +
                             " has a length that is not a finite number.");
             }
+            reading::checkBlockLength(block.length, name);
             xml.open("block");
             xml.element("length", formatNumber(block.length));
             if (block.chord) {
@@ -440,7 +538,7 @@ std::string writeXML(const Document& document) {
 }
 
 void Document::loadXML(const std::filesystem::path& path) {
-    *this = parseXML(readFile(path), path.string());
+    *this = parseXML(readFile(path), path.filename().string());
 }
 
 Document Document::newFromXML(const std::filesystem::path& path) {

@@ -235,6 +235,9 @@ void DocumentWindow::UIFileLoader() {
 }
 
 void DocumentWindow::UIInitStyle() {
+    // Zero stands for "unchanged" when the form is read; past the widest bar a document has no
+    // chart.
+    window.timeSignatureSpinBox->setMaximum(maxTimeSignature);
     for (const auto& [name, size] : pageSizeDict) {
         window.pageSizeComboBox->addItem(qt(name));
     }

@@ -438,11 +438,13 @@ void DocumentWindow::checkItemFields() {
     markField(window.pianoVoicingLineEdit, voicingProblem(window.pianoVoicingLineEdit, "piano"));
     const QString entered = window.blockLengthLineEdit->text();
     const std::optional<double> length = parseFiniteNumber(text(entered));
-    markField(
-        window.blockLengthLineEdit,
-        entered.isEmpty() || (length && *length > 0)
-            ? QString()
-            : QString("The block length \u201C%1\u201D is not a number above zero.").arg(entered));
+    markField(window.blockLengthLineEdit,
+              entered.isEmpty() || (length && *length > 0 && *length <= maxBlockBeats)
+                  ? QString()
+                  : QString("The block length \u201C%1\u201D is not a number of beats above zero "
+                            "and at most %2.")
+                        .arg(entered)
+                        .arg(maxBlockBeats));
 }
 
 void DocumentWindow::checkBeatWidth() {

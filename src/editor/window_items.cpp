@@ -253,7 +253,7 @@ void DocumentWindow::removeSectionAction() {
 std::optional<double> DocumentWindow::readBlockLength() {
     const std::optional<double> length =
         parseFiniteNumber(text(window.blockLengthLineEdit->text()));
-    if (!length || *length <= 0) {
+    if (!length || *length <= 0 || *length > maxBlockBeats) {
         LengthWarningMessageBox().exec();
         return std::nullopt;
     }

@@ -53,7 +53,7 @@ void Paragraph::draw(Canvas& canvas) {
 }
 
 std::string Paragraph::describe() const {
-    return "the paragraph \"" + quoteShort(text_) + "\"";
+    return "the paragraph \"" + excerpt(text_) + "\"";
 }
 
 }  // namespace quillbar::layout

@@ -237,7 +237,7 @@ TEST(Renderer, FailuresQuoteTextsShortly) {
         Style style;
         std::string start;
     } cases[] = {
-        {Document({}, {}, tall), Style{}, "the paragraph \"Tall line line"},
+        {Document({}, {}, tall), Style{}, "the paragraph \"Tall\u21B5line\u21B5line"},
         {Document({}, {wide}), Style{}, "Section SSSS"},
     };
     for (const auto& c : cases) {

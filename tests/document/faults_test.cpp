@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
 #include <random>
 
 #include "common/error.h"
@@ -174,6 +175,38 @@ TEST(ReadingFails, DamagedMacroFilesFailCleanly) {
             document.loadMacro(path);
         },
         false);
+}
+
+// A message from a file names it (not the folder it is in) and the line of the fault.
+TEST(ReadingFails, TheMessageNamesTheFileAndTheLine) {
+    TempDir dir;
+    const auto xml = dir / "song.qbml";
+    writeText(xml, "<quillbar>\n<title>Song</title>\n" + std::string(9, '\n') +
+                       "<section name='S'><block /></section>\n</quillbar>\n");
+    const auto macro = dir / "song.qbma";
+    writeText(macro, "\\title Song\n\\rem\n\\bogus x\n");
+    const std::pair<std::function<void(Document&)>, const char*> cases[] = {
+        {[&](Document& d) { d.loadXML(xml); },
+         "song.qbml, line 12: A block of section S has no length."},
+        {[&](Document& d) { d.loadMacro(macro); },
+         "song.qbma, line 2: Statement \\rem has no text after its command."},
+    };
+    for (const auto& [load, message] : cases) {
+        Document document;
+        try {
+            load(document);
+            ADD_FAILURE() << message;
+        } catch (const Error& error) {
+            EXPECT_STREQ(error.what(), message);
+        }
+    }
+    writeText(macro, "\\title Song\n\\bogus x\n");
+    try {
+        Document().loadMacro(macro);
+        ADD_FAILURE();
+    } catch (const Error& error) {
+        EXPECT_STREQ(error.what(), "song.qbma, line 2: Command bogus not understood.");
+    }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "common/error.h"
 #include "document/document.h"
 #include "document/macro_format.h"
@@ -14,7 +16,7 @@ Document read(const std::string& text, const Document& base = Document()) {
 
 std::string readError(const std::string& text) {
     try {
-        read(text);
+        parseMacro(text, Document(), "song.qbma");
     } catch (const Error& error) {
         return error.what();
     }
@@ -80,37 +82,85 @@ TEST(MacroReader, ReadsTheEdgeCases) {
     EXPECT_EQ(blocks[3].length, 1.5);
     EXPECT_EQ(blocks[4].chord, d.chordList[1]);
     EXPECT_EQ(d.sectionList[1].blockList[0].chord, d.chordList[2]);
-
-    // Any whole number is a time signature.
-    EXPECT_EQ(read("\\timesig -3").timeSignature, -3);
-    EXPECT_EQ(read("\\timesig 0").timeSignature, 0);
 }
 
+// Every message names the file and the line of the statement or block at fault, and stays one
+// line: text quoted from the file shows its line breaks as ↵ and is cut after 40 characters.
 TEST(MacroReader, ReportsWhatItCannotRead) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"\\rem", "Statement \\rem has no text after its command."},
-        {"\\title\nSong", "Statement \\title\nSong has no text after its command."},
-        {"\\title\nMy Song", "Command title\nMy not understood."},
-        {"\\\\title x", "Empty statement"},
-        {"\\title x\\  ", "Empty statement"},
-        {"\\tempi 120", "Command tempi not understood."},
-        {"\\Title x", "Command Title not understood."},
-        {"\\timesig four", "Time signature four is not a whole number."},
-        {"\\timesig 4.0", "Time signature 4.0 is not a whole number."},
-        {"\\chord C guitar x3201", "Voicing <x3201> is malformed."},
-        {"\\section Verse\n", "Section Verse has no blocks"},
-        {"\\section Verse", "Section Verse has no blocks"},
-        {"\\section V\nC", "Block C in section V has no length"},
-        {"\\section V\nZ,four", "The length of block Z,four in section V is not a finite number."},
-        {"\\section V\n,inf", "The length of block ,inf in section V is not a finite number."},
-        {"\\chord C\n\\chord Bb\n\\section V\nG,4", "Chord G does not match any chord in [C, B♭]."},
-        {"\\section V\nflat,4\n\\chord Bb alias flat",
+    const std::string longName(5000, 'n');
+    const std::tuple<std::string, int, std::string> cases[] = {
+        {"\\rem", 1, "Statement \\rem has no text after its command."},
+        {"\\title\nSong", 1, "Statement \\title↵Song has no text after its command."},
+        {"\\title\nMy Song", 1, "Command title↵My not understood."},
+        {"\\\\title x", 1, "Empty statement (two backslashes in a row?)."},
+        {"\\title x\\  ", 1, "Empty statement (two backslashes in a row?)."},
+        {"\\tempi 120", 1, "Command tempi not understood."},
+        {"\\title a\r\n\\Title x", 2, "Command Title not understood."},
+        {"\\timesig four", 1, "Time signature four is not a whole number."},
+        {"\\timesig 4.0", 1, "Time signature 4.0 is not a whole number."},
+        {"\\chord C guitar x3201", 1, "Voicing <x3201> is malformed."},
+        {"\\section Verse\n", 1,
+         "Section Verse has no blocks: they follow the name on the next line."},
+        {"\\section Verse", 1,
+         "Section Verse has no blocks: they follow the name on the next line."},
+        {"\\section V\nC", 2, "Block C in section V has no length: write chord,beats."},
+        {"\\section V\nZ,four", 2,
+         "The length of block Z,four in section V is not a finite number."},
+        {"\\section V\n,inf", 2, "The length of block ,inf in section V is not a finite number."},
+        {"\\section V\rNC,4\r\rNC,10001", 4,
+         "A block of section V is 10001 beats long, more than the 10000 a block may have."},
+        {"\\chord C\n\\chord Bb\n\\section V\nC,4\nG,4", 5,
+         "Chord G does not match any chord in [C, B♭]."},
+        {"\\section V\nflat,4\n\\chord Bb alias flat", 2,
          "Chord flat does not match any chord in []."},
-        {"\\title \xff", "The file is not UTF-8 text."},
+        {"\\title ok\n\\title \xff", 2, "The file is not UTF-8 text."},
+        {"\\" + longName + " x", 1,
+         "Command " + std::string(40, 'n') + "… (4960 more characters) not understood."},
+        {"\\section V\nC," + longName, 2,
+         "The length of block C," + std::string(38, 'n') +
+             "… (4962 more characters) in section V is not a finite number."},
     };
-    for (const auto& [text, message] : cases) {
-        EXPECT_EQ(readError(text).rfind(message, 0), 0u) << text << "\n" << readError(text);
+    for (const auto& [text, line, message] : cases) {
+        EXPECT_EQ(readError(text), "song.qbma, line " + std::to_string(line) + ": " + message)
+            << text.substr(0, 80);
     }
+    // Without a name the message starts at the line.
+    try {
+        parseMacro("\\tempi 120", Document());
+        ADD_FAILURE();
+    } catch (const Error& error) {
+        EXPECT_STREQ(error.what(), "line 1: Command tempi not understood.");
+    }
+}
+
+TEST(MacroReader, HoldsTheTimeSignatureToItsRange) {
+    for (const char* text : {"0", "65", "-3", "2147483647", "1073741824", "99999999999"}) {
+        EXPECT_EQ(readError(std::string("\\timesig ") + text),
+                  std::string("song.qbma, line 1: The time signature ") + text +
+                      " is out of range: a bar has 1 to 64 beats.");
+    }
+    EXPECT_EQ(read("\\timesig 1").timeSignature, 1);
+    EXPECT_EQ(read("\\timesig 64").timeSignature, 64);
+    EXPECT_EQ(read("\\section V\nNC,10000").sectionList[0].blockList[0].length, 10000);
+}
+
+// Chords defined after a block are not yet known to it; of two chords of one name the first
+// wins, through the index as through a scan.
+TEST(MacroReader, ABlockPlaysTheFirstChordOfItsName) {
+    const Document d = read(
+        "\\chord C piano C,E,G\n\\chord C piano E,G,C\n\\section V\nC,4\n"
+        "\\chord D\n\\section W\nD,2");
+    ASSERT_EQ(d.chordList.size(), 3u);
+    EXPECT_EQ(d.sectionList[0].blockList[0].chord, d.chordList[0]);
+    EXPECT_EQ(d.sectionList[1].blockList[0].chord, d.chordList[2]);
+
+    std::string many;
+    for (int i = 0; i < 20000; ++i) {
+        many += "\\chord C" + std::to_string(i) + "\n";
+    }
+    EXPECT_EQ(readError(many + "\\section V\nZ,4"),
+              "song.qbma, line 20002: Chord Z does not match any chord in [C0, C1, C2, C3, C4, "
+              "C5, C6, C7, C8, C9 and 19,990 more].");
 }
 
 TEST(MacroFile, AFailedReadLeavesTheDocumentAsItWas) {

@@ -62,7 +62,7 @@ TEST(XmlWriter, WritesTheSmallForms) {
 TEST(XmlWriter, EscapesWhatReadingWouldChange) {
     auto chord = std::make_shared<Chord>("C\"é", VoicingMap{{"piano", {"C"}}});
     Document d({chord}, {Section({Block(1e-05, chord, "a\r\nb\tc")}, "Say \"hi\"\n\tnow")},
-               "Ünïcödé 𝄞", std::nullopt, std::nullopt, std::nullopt, -2, "♩");
+               "Ünïcödé 𝄞", std::nullopt, std::nullopt, std::nullopt, 64, "♩");
     const std::string xml = writeXML(d);
     for (unsigned char c : xml) {
         ASSERT_LT(c, 0x80) << xml;
@@ -112,8 +112,8 @@ TEST(XmlReader, ReadsTheEdgeCases) {
 
 TEST(XmlReader, ReportsWhatItCannotRead) {
     const std::pair<const char*, const char*> cases[] = {
-        {"<q><title>x</q>", "Cannot read test.qbml: line 1: "},
-        {"", "Cannot read test.qbml"},
+        {"<q><title>x</q>", "The element <title> opened on line 1 is closed by </q>."},
+        {"", "The file holds no XML element."},
         {"<q><chords><chord/></chords></q>", "Chord 1 has no name element."},
         {"<q><chords><chord><name>C</name><voicing>C</voicing></chord></chords></q>",
          "A voicing of chord C has no instrument attribute."},
@@ -136,13 +136,114 @@ TEST(XmlReader, ReportsWhatItCannotRead) {
          "The length \"inf\" of a block of section V is not a finite number."},
         {"<q><section name='V'><block><length>nan</length></block></section></q>",
          "The length \"nan\" of a block of section V is not a finite number."},
+        {"<q><section name='V'><block><length>10000.5</length></block></section></q>",
+         "A block of section V is 10000.5 beats long, more than the 10000 a block may have."},
+        {"<q><section name='V'><block><length>1e12</length></block></section></q>",
+         "A block of section V is 1000000000000 beats long, more than the 10000 a block may have."},
         {"<q><timesignature/></q>", "The time signature \"\" is not a whole number."},
         {"<q><timesignature>4.5</timesignature></q>",
          "The time signature \"4.5\" is not a whole number."},
     };
     for (const auto& [xml, message] : cases) {
-        EXPECT_EQ(readError(xml).rfind(message, 0), 0u) << xml << "\n" << readError(xml);
+        EXPECT_EQ(readError(xml), std::string("test.qbml, line 1: ") + message) << xml;
     }
+}
+
+// Beats to the bar are bounded where they are read, so that nothing later computes with an
+// absurd bar; the writer refuses to write what the reader would refuse.
+TEST(XmlReader, HoldsTheTimeSignatureToItsRange) {
+    const std::pair<const char*, const char*> refused[] = {
+        {"0", "0"},
+        {"65", "65"},
+        {"-3", "-3"},
+        {"2147483647", "2147483647"},
+        {"1073741824", "1073741824"},
+        {" 99999999999999999999 ", "99999999999999999999"},
+    };
+    for (const auto& [text, stated] : refused) {
+        EXPECT_EQ(readError(std::string("<q><timesignature>") + text + "</timesignature></q>"),
+                  std::string("test.qbml, line 1: The time signature ") + stated +
+                      " is out of range: a bar has 1 to 64 beats.");
+    }
+    EXPECT_EQ(read("<q><timesignature>1</timesignature></q>").timeSignature, minTimeSignature);
+    EXPECT_EQ(read("<q><timesignature>64</timesignature></q>").timeSignature, maxTimeSignature);
+    EXPECT_EQ(read("<q><section name='V'><block><length>10000</length></block></section></q>")
+                  .sectionList[0]
+                  .blockList[0]
+                  .length,
+              maxBlockBeats);
+}
+
+// Each message is one line that names the file and the line of the fault, in the program's own
+// words, and quotes at most a short prefix of what the file holds.
+TEST(XmlReader, SaysWhereAndWhatOnOneLine) {
+    std::string deep = "<q>\n";
+    for (int i = 0; i < 1000; ++i) {
+        deep += "<a>";
+    }
+    std::string bomb = "<!DOCTYPE q [<!ENTITY a0 \"lol\">";
+    for (int i = 1; i <= 12; ++i) {
+        bomb += "<!ENTITY a" + std::to_string(i) + " \"";
+        for (int k = 0; k < 10; ++k) {
+            bomb += "&a" + std::to_string(i - 1) + ";";
+        }
+        bomb += "\">";
+    }
+    bomb += "]><q><title>&a12;</title></q>";
+    const std::string longName(5000, 'n');
+    const std::string farDown =
+        "<q>" + std::string(70000, '\n') + "<section name='V'><block/></section></q>";
+
+    const std::pair<std::string, std::string> cases[] = {
+        {"<q>\n<title>Caf\xe9</title></q>",
+         "line 2: The text is not UTF-8, and the file declares no other encoding."},
+        {"<!DOCTYPE q [<!ENTITY e 'x'>]>\n<q>\n<section name='&e;'/></q>",
+         "line 3: The entity &e; is not supported."},
+        {"<q>\n<title>&u;</title></q>", "line 2: The entity &u; is not declared."},
+        {bomb,
+         "line 1: The file's entities expand too far: entity references nest too deeply or in a "
+         "loop."},
+        {deep, "line 2: The elements nest deeper than 256 levels."},
+        {"<?xml version='1.0' encoding='FOO'?><q/>",
+         "line 1: The file declares the encoding FOO, which cannot be read."},
+        {"<q>\n<section name='V'>\n<block>\n<chord>C</chord></block></section></q>",
+         "line 4: Chord C does not match any chord in []."},
+        {"<q><section name='V'>\n<block>\n\n<length>x</length></block></section></q>",
+         "line 4: The length \"x\" of a block of section V is not a finite number."},
+        {"<q>\n<section name='" + longName + "'><block/></section></q>",
+         "line 2: A block of section " + std::string(40, 'n') +
+             "… (4960 more characters) has no length."},
+        {"<q><section name='two&#10;lines'><block/></section></q>",
+         "line 1: A block of section two↵lines has no length."},
+        {farDown, "line 70001: A block of section V has no length."},
+    };
+    for (const auto& [xml, message] : cases) {
+        EXPECT_EQ(readError(xml), "test.qbml, " + message) << xml.substr(0, 80);
+    }
+}
+
+TEST(XmlReader, AnUnknownChordAmongManyIsToldShortly) {
+    std::string xml = "<q><chords>";
+    for (int i = 0; i < 20000; ++i) {
+        xml += "<chord><name>C" + std::to_string(i) + "</name></chord>";
+    }
+    xml +=
+        "</chords><section name='V'><block><length>4</length><chord>Z</chord></block>"
+        "</section></q>";
+    EXPECT_EQ(readError(xml),
+              "test.qbml, line 1: Chord Z does not match any chord in [C0, C1, C2, C3, C4, C5, C6, "
+              "C7, C8, C9 and 19,990 more].");
+}
+
+// Every block finds its chord through one index of the list; a name listed twice finds its
+// first chord, as a scan of the list would.
+TEST(XmlReader, ABlockPlaysTheFirstChordOfItsName) {
+    const Document d = read(
+        "<q><chords><chord><name>C</name><voicing instrument='piano'>C,E,G</voicing></chord>"
+        "<chord><name>C</name><voicing instrument='piano'>E,G,C</voicing></chord></chords>"
+        "<section name='V'><block><length>4</length><chord>C</chord></block></section></q>");
+    ASSERT_EQ(d.chordList.size(), 2u);
+    EXPECT_EQ(d.sectionList[0].blockList[0].chord, d.chordList[0]);
 }
 
 TEST(XmlReader, TakesTheEncodingFromTheFile) {
@@ -152,7 +253,8 @@ TEST(XmlReader, TakesTheEncodingFromTheFile) {
     const std::string bom = "\xef\xbb\xbf<q><title>Caf\xc3\xa9</title></q>";
     EXPECT_EQ(read(bom).title, "Café");
     // Not UTF-8 and no declaration saying otherwise: not well-formed.
-    EXPECT_EQ(readError("<q><title>Caf\xe9</title></q>").rfind("Cannot read", 0), 0u);
+    EXPECT_EQ(readError("<q><title>Caf\xe9</title></q>"),
+              "test.qbml, line 1: The text is not UTF-8, and the file declares no other encoding.");
 }
 
 TEST(XmlReader, NeverLoadsOrExpandsEntities) {
@@ -165,8 +267,7 @@ TEST(XmlReader, NeverLoadsOrExpandsEntities) {
     EXPECT_NE(message, "no error");
 
     const std::string internal = "<!DOCTYPE q [<!ENTITY e \"expanded\">]><q><title>&e;</title></q>";
-    EXPECT_NE(readError(internal).find("The entity &e; on line 1 is not supported."),
-              std::string::npos);
+    EXPECT_EQ(readError(internal), "test.qbml, line 1: The entity &e; is not supported.");
 
     const std::string dtd = "<!DOCTYPE q SYSTEM \"file://" + (dir / "secret.txt").string() +
                             "\"><q><title>t</title></q>";
@@ -246,6 +347,10 @@ TEST(XmlFile, RefusesWhatTheFormatCannotHoldWithoutTouchingTheFile) {
         {withTitle("bad \xff"), "not valid UTF-8"},
         {Document({}, {Section({Block(std::numeric_limits<double>::infinity())}, "V")}),
          "not a finite number"},
+        {Document({}, {}, "Song", std::nullopt, std::nullopt, std::nullopt, 65),
+         "The time signature 65 is out of range: a bar has 1 to 64 beats."},
+        {Document({}, {Section({Block(10001)}, "V")}),
+         "A block of section V is 10001 beats long, more than the 10000 a block may have."},
     };
     for (const auto& [document, message] : cases) {
         try {

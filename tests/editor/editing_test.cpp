@@ -236,7 +236,8 @@ TEST(Blocks, AreAddedUpdatedAndRemoved) {
     EXPECT_TRUE(user.form().blockLengthLineEdit->text().isEmpty());
     EXPECT_EQ(user.form().blockChordComboBox->currentText(), "G");  // the picker keeps its entry
 
-    for (const char* refused : {"0", "", "four", "-1", "inf", "nan", "1e400"}) {
+    // Past 10,000 beats one block would cost more than any song needs.
+    for (const char* refused : {"0", "", "four", "-1", "inf", "nan", "1e400", "10000.5"}) {
         user.type(user.form().blockLengthLineEdit, refused);
         user.modals().press(QMessageBox::Ok);
         user.click(user.form().addBlockButton);

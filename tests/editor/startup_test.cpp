@@ -30,6 +30,8 @@ TEST(StartUp, WithoutADocument) {
         EXPECT_EQ(margin->text(), "10");
     }
     EXPECT_DOUBLE_EQ(form.lineSpacingDoubleSpinBox->value(), 1.15);
+    // The widest bar a document may have, as the readers take it.
+    EXPECT_EQ(form.timeSignatureSpinBox->maximum(), 64);
     EXPECT_TRUE(form.includedFontCheckBox->isChecked());
     EXPECT_FALSE(form.fontComboBox->isEnabled());
     ASSERT_EQ(form.blockChordComboBox->count(), 1);

@@ -1,5 +1,6 @@
 #!/bin/sh
-# Runs each fuzzer for a while from corpora seeded with the examples and the test fixtures.
+# Runs each fuzzer for a while from corpora seeded with the examples and the test fixtures, with
+# the dictionary of both formats' words (quillbar.dict).
 # Usage: run-fuzzers.sh BIN-DIR WORK-DIR SOURCE-DIR SECONDS
 # A crash, a sanitizer report, a leak, or an input taking more than 10 seconds fails the run;
 # the input is saved in WORK-DIR/artifacts, to be added to tests/fixtures/fuzz/<target>/.
@@ -25,7 +26,8 @@ for target in xml macro render; do
     if ! ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
          LSAN_OPTIONS=suppressions=$source/tests/sanitizer/lsan.supp:print_suppressions=0 \
          UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-         "$bin/fuzz_$target" "$corpus" -max_total_time="$seconds" -timeout=10 \
+         "$bin/fuzz_$target" "$corpus" -dict="$source/tests/fuzz/quillbar.dict" \
+             -max_total_time="$seconds" -timeout=10 \
              -rss_limit_mb=2048 -max_len=16384 -print_final_stats=1 \
              -artifact_prefix="$work/artifacts/$target-" > "$work/$target.log" 2>&1; then
         echo "fuzz_$target FAILED; the input is in $work/artifacts:"
