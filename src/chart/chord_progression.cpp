@@ -43,7 +43,10 @@ layout::Size ChordProgression::wrap(double availWidth, double) {
     for (const Block& block : blockList) {
         total += block.length;
     }
-    widthInBeats = 2.0 * ts * std::floor(availWidth / b / (2.0 * ts));
+    // A frame exactly as wide as some bars holds them, whatever rounding did to the quotient
+    // (190 mm of frame over 23.75 mm beats came out a hair under 8 beats).
+    constexpr double slack = 1e-9;
+    widthInBeats = 2.0 * ts * std::floor(availWidth / b / (2.0 * ts) * (1 + slack));
     if (widthInBeats <= 0) {
         throw Error("Two bars of " + std::to_string(ts) +
                     " beats do not fit across the page: "

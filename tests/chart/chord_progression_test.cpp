@@ -45,6 +45,14 @@ TEST(ChordProgression, WrapsWholeBarPairsAcrossTheFrame) {
         EXPECT_DOUBLE_EQ(progression.widthInBeats, c.beats) << c.ts;
         EXPECT_DOUBLE_EQ(size.width, c.beats * b);
     }
+    // A frame exactly two bars wide holds them, though the division rounds a hair below.
+    for (const auto& [beatMm, ts] : {std::pair{23.75, 4}, {31.666666666666668, 3}, {19.0, 5}}) {
+        Style exact;
+        exact.unitWidth = beatMm;
+        ChordProgression fits(exact, {Block(4)}, ts);
+        EXPECT_NO_THROW(fits.wrap(190 * mm, 0)) << beatMm;
+        EXPECT_DOUBLE_EQ(fits.widthInBeats, 2 * ts) << beatMm;
+    }
     ChordProgression forty(style, {Block(12), Block(28)}, 4);
     EXPECT_NEAR(forty.wrap(frameA4, 0).height, 65 * mm, 1e-9);
     EXPECT_DOUBLE_EQ(forty.spaceAfter(), 5 * mm);
