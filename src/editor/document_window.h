@@ -11,7 +11,6 @@
 // window_files.cpp (file actions) and window_preview.cpp (the live preview).
 
 #include <QFileDialog>
-#include <QLabel>
 #include <QMainWindow>
 #include <QSet>
 #include <QTimer>
