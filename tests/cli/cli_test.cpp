@@ -100,12 +100,108 @@ TEST(Cli, ReportsFailuresAndLeavesNothingBehind) {
         EXPECT_EQ(readText(song), readText(examples + "twelve-bar-blues.qbml"));
         EXPECT_TRUE(std::filesystem::is_symlink(dir / "soft.qbml"));
     }
+}
 
-    for (const std::vector<std::string>& usage :
-         {std::vector<std::string>{}, {"check"}, {"convert", "a"}, {"frobnicate", "a"}}) {
-        result = run(cli, usage);
-        EXPECT_EQ(result.exitCode, 2);
-        EXPECT_NE(result.err.find("usage:"), std::string::npos);
+// Runs the tool with standard input read from a file.
+test::RunResult runWithInput(const std::filesystem::path& input, std::vector<std::string> args) {
+    args.insert(args.begin(),
+                {"-c", "f=$1; shift; exec \"$@\" < \"$f\"", "sh", input.string(), cli});
+    return run("/bin/sh", args);
+}
+
+TEST(Cli, ReadsStandardInputForDash) {
+    TempDir dir;
+    auto result = runWithInput(examples + "paper-lanterns.qbml", {"check", "-"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "\"Paper Lanterns\": 8 chords, 6 sections, 55 blocks, 232 beats\n");
+
+    // Standard input has no name to tell a macro file by: it is XML unless --macro says otherwise.
+    const std::string waltz = examples + "harbour-waltz.qbma";
+    result = runWithInput(waltz, {"check", "-"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err.rfind("standard input", 0), 0u) << result.err;
+    result = runWithInput(waltz, {"convert", "--macro", "-", (dir / "waltz.qbml").string()});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    Document fromMacro;
+    fromMacro.loadMacro(waltz);
+    EXPECT_EQ(Document::newFromXML(dir / "waltz.qbml"), fromMacro);
+
+    writeText(dir / "bad.qbma", "\\title Fine\n\\tempi 120\n");
+    result = runWithInput(dir / "bad.qbma", {"render", "-", "--macro", (dir / "out.pdf").string()});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "standard input, line 2: Command tempi not understood.\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.pdf"));
+
+    // Both ends on the standard streams.
+    result = runWithInput(examples + "twelve-bar-blues.qbml", {"render", "-", "-"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(test::readPdf(result.out).title, "Twelve Bar Blues in A");
+}
+
+// What the command line itself gets wrong is told, with the usage, on standard error and exit 2;
+// help and version are asked for and go to standard output.
+TEST(Cli, AnswersTheCommandLine) {
+    const std::string input = examples + "twelve-bar-blues.qbml";
+    enum Stream { out, err };
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        Stream stream;
+        std::vector<std::string> fragments;
+    };
+    const Case cases[] = {
+        {{"--help"},
+         0,
+         out,
+         {"Usage: quillbar-cli [OPTIONS] SUBCOMMAND", "render", "convert", "check"}},
+        {{"render", "--help"},
+         0,
+         out,
+         {"Usage: quillbar-cli render [OPTIONS] INPUT OUTPUT", "-p,--page-size A4|A5|Letter|Legal",
+          "-u,--unit mm|cm|inch|point|pica", "-b,--beat-width", "-m,--margins", "-l,--line-spacing",
+          "-f,--font", "--macro"}},
+        {{"convert", "-h"}, 0, out, {"Usage: quillbar-cli convert [OPTIONS] INPUT OUTPUT"}},
+        {{"check", "--help"}, 0, out, {"Usage: quillbar-cli check [OPTIONS] INPUT"}},
+        {{"--version"}, 0, out, {"quillbar-cli 0.4.2\n"}},
+        {{"-V"}, 0, out, {"quillbar-cli 0.4.2\n"}},
+        {{},
+         2,
+         err,
+         {"quillbar-cli: A subcommand is required", "Usage: quillbar-cli [OPTIONS] SUBCOMMAND"}},
+        {{"frobnicate", "a"},
+         2,
+         err,
+         {"unknown command frobnicate", "Usage: quillbar-cli [OPTIONS]"}},
+        {{"render", input, "-", "--colour", "red"},
+         2,
+         err,
+         {"unknown option --colour", "Usage: quillbar-cli render [OPTIONS] INPUT OUTPUT"}},
+        {{"check", "-x", input}, 2, err, {"unknown option -x", "Usage: quillbar-cli check"}},
+        {{"check", input, "extra"},
+         2,
+         err,
+         {"unexpected argument extra", "Usage: quillbar-cli check"}},
+        {{"render", input, "-", "--line-spacing"},
+         2,
+         err,
+         {"--line-spacing: 1 required NUMBER missing", "Usage: quillbar-cli render"}},
+        {{"render", input, "-", "-p", "A3"},
+         2,
+         err,
+         {"--page-size: needs A4, A5, Letter or Legal, not \"A3\"", "Usage: quillbar-cli render"}},
+        {{"check"}, 2, err, {"INPUT is required", "Usage: quillbar-cli check"}},
+        {{"convert", "a"}, 2, err, {"OUTPUT is required", "Usage: quillbar-cli convert"}},
+        {{"check", examples + "missing.qbml"}, 1, err, {"missing.qbml: No such file"}},
+    };
+    for (const auto& c : cases) {
+        const auto result = run(cli, c.args);
+        const std::string label = c.fragments.front();
+        EXPECT_EQ(result.exitCode, c.exitCode) << label << "\n" << result.err;
+        const std::string& shown = c.stream == out ? result.out : result.err;
+        for (const std::string& fragment : c.fragments) {
+            EXPECT_NE(shown.find(fragment), std::string::npos) << fragment << " in:\n" << shown;
+        }
+        EXPECT_EQ(c.stream == out ? result.err : result.out, "") << label;
     }
 }
 
@@ -142,19 +238,27 @@ TEST(CliRender, RendersTheTitleBlockOfEveryExample) {
 }
 
 TEST(CliRender, TakesEveryStyleOption) {
-    const auto result =
-        run(cli, {"render", examples + "twelve-bar-blues.qbml", "-", "--page-size", "Legal",
-                  "--unit", "inch", "--beat-width", "0.3", "--margins", "20,15,20,15",
-                  "--line-spacing", "1.5", "--font", "HelveticaNeue"});
-    ASSERT_EQ(result.exitCode, 0) << result.err;
-    const test::PdfDocument pdf = test::readPdf(result.out);
-    EXPECT_DOUBLE_EQ(pdf.pages[0].width, 612);
-    EXPECT_DOUBLE_EQ(pdf.pages[0].height, 1008);
-    const test::PdfLine* title = pdf.pages[0].find("Twelve Bar Blues in A");
-    ASSERT_NE(title, nullptr);
-    // Top margin 15 mm; line spacing 1.5 puts the first baseline 0.75 × 36 points lower.
-    EXPECT_NEAR(title->baseline, 1008 - 15 * 72 / 25.4 - 27, 0.01);
-    EXPECT_EQ(title->fontName.find("FreeSans"), std::string::npos);
+    const std::string input = examples + "twelve-bar-blues.qbml";
+    const std::vector<std::string> spellings[] = {
+        {"render", input, "-", "--page-size", "Legal", "--unit", "inch", "--beat-width", "0.3",
+         "--margins", "20,15,20,15", "--line-spacing", "1.5", "--font", "HelveticaNeue"},
+        {"render", "-p", "Legal", "-u", "inch", "-b", "0.3", "-m", "20,15,20,15", "-l", "1.5", "-f",
+         "HelveticaNeue", input, "-"},
+        {"render", input, "--page-size=Legal", "--unit=inch", "--beat-width=0.3",
+         "--margins=20,15,20,15", "--line-spacing=1.5", "--font=HelveticaNeue", "-"},
+    };
+    for (const auto& args : spellings) {
+        const auto result = run(cli, args);
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        const test::PdfDocument pdf = test::readPdf(result.out);
+        EXPECT_DOUBLE_EQ(pdf.pages[0].width, 612);
+        EXPECT_DOUBLE_EQ(pdf.pages[0].height, 1008);
+        const test::PdfLine* title = pdf.pages[0].find("Twelve Bar Blues in A");
+        ASSERT_NE(title, nullptr);
+        // Top margin 15 mm; line spacing 1.5 puts the first baseline 0.75 × 36 points lower.
+        EXPECT_NEAR(title->baseline, 1008 - 15 * 72 / 25.4 - 27, 0.01);
+        EXPECT_EQ(title->fontName.find("FreeSans"), std::string::npos);
+    }
 }
 
 TEST(CliRender, FailsWithoutLeavingAFile) {
@@ -169,20 +273,25 @@ TEST(CliRender, FailsWithoutLeavingAFile) {
     const Case cases[] = {
         {{"--margins", "150,10,150,10"}, 1, "The page leaves no room for the chart"},
         {{"--font", "No Such Family"}, 1, "No system font of the family No Such Family"},
-        {{"--page-size", "A3"}, 2, "unknown page size A3"},
-        {{"--unit", "furlong"}, 2, "unknown unit furlong"},
-        {{"--beat-width", "wide"}, 2, "--beat-width needs a number"},
-        {{"--margins", "1,2,3"}, 2, "--margins needs LEFT,TOP,RIGHT,BOTTOM"},
-        {{"--line-spacing"}, 2, "--line-spacing needs a value"},
+        {{"--page-size", "A3"}, 2, "--page-size: needs A4, A5, Letter or Legal, not \"A3\""},
+        {{"--page-size", "a4"}, 2, "--page-size: needs A4, A5, Letter or Legal, not \"a4\""},
+        {{"--unit", "furlong"}, 2, "--unit: needs mm, cm, inch, point or pica, not \"furlong\""},
+        {{"--beat-width", "wide"}, 2, "--beat-width: needs a number, not \"wide\""},
+        {{"--margins", "1,2,3"}, 2, "--margins: needs LEFT,TOP,RIGHT,BOTTOM, not \"1,2,3\""},
+        {{"--margins", "1,2,3,4,5"},
+         2,
+         "--margins: needs LEFT,TOP,RIGHT,BOTTOM, not \"1,2,3,4,5\""},
+        {{"--line-spacing"}, 2, "--line-spacing: 1 required NUMBER missing"},
+        {{"--line-spacing", "--font", "x"}, 2, "--line-spacing: needs a number, not \"--font\""},
         {{"--colour", "red"}, 2, "unknown option --colour"},
-        {{"--margins", "-10,-10,-10,-10"}, 2, "--margins needs 0 or more, not \"-10\""},
-        {{"--margins", "10,10,10,-0.5"}, 2, "--margins needs 0 or more, not \"-0.5\""},
-        {{"--margins", "10,nan,10,10"}, 2, "--margins needs a number, not \"nan\""},
-        {{"--line-spacing", "-1"}, 2, "--line-spacing needs a number above 0, not \"-1\""},
-        {{"--line-spacing", "0"}, 2, "--line-spacing needs a number above 0, not \"0\""},
-        {{"--line-spacing", "inf"}, 2, "--line-spacing needs a number, not \"inf\""},
-        {{"--beat-width", "0"}, 2, "--beat-width needs a number above 0, not \"0\""},
-        {{"--beat-width", "-3"}, 2, "--beat-width needs a number above 0, not \"-3\""},
+        {{"--margins", "-10,-10,-10,-10"}, 2, "--margins: needs 0 or more, not \"-10\""},
+        {{"-m", "10,10,10,-0.5"}, 2, "--margins: needs 0 or more, not \"-0.5\""},
+        {{"--margins", "10,nan,10,10"}, 2, "--margins: needs a number, not \"nan\""},
+        {{"--line-spacing", "-1"}, 2, "--line-spacing: needs a number above 0, not \"-1\""},
+        {{"-l", "0"}, 2, "--line-spacing: needs a number above 0, not \"0\""},
+        {{"--line-spacing", "inf"}, 2, "--line-spacing: needs a number, not \"inf\""},
+        {{"--beat-width", "0"}, 2, "--beat-width: needs a number above 0, not \"0\""},
+        {{"-b", "-3"}, 2, "--beat-width: needs a number above 0, not \"-3\""},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args{"render", input, output.string()};

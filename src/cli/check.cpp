@@ -1,0 +1,77 @@
+#include <iostream>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "document/text.h"
+#include "document_io.h"
+#include "verbs.h"
+
+namespace quillbar::cli {
+
+namespace {
+
+// A text on one line: line breaks, tabs and other control characters are shown escaped.
+std::string oneLine(std::string_view text) {
+    static const char hex[] = "0123456789abcdef";
+    std::string result;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte == '\n') {
+            result += "\\n";
+        } else if (byte == '\r') {
+            result += "\\r";
+        } else if (byte == '\t') {
+            result += "\\t";
+        } else if (byte < 0x20 || byte == 0x7f) {
+            result += std::string("\\x") + hex[byte >> 4] + hex[byte & 15];
+        } else if (byte == 0xc2 && i + 1 < text.size() &&
+                   static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(text[i + 1]) <= 0x9f) {
+            // U+0080 to U+009F, the C1 controls (U+0085 is a line break to some programs).
+            const auto code = static_cast<unsigned char>(text[++i]);
+            result += std::string("\\u00") + hex[code >> 4] + hex[code & 15];
+        } else if (byte == 0xe2 && i + 2 < text.size() && text[i + 1] == '\x80' &&
+                   (text[i + 2] == '\xa8' || text[i + 2] == '\xa9')) {
+            // U+2028 and U+2029, the line and paragraph separators.
+            result += text[i + 2] == '\xa8' ? "\\u2028" : "\\u2029";
+            i += 2;
+        } else {
+            result += static_cast<char>(byte);
+        }
+    }
+    return result;
+}
+
+std::string plural(std::size_t count, const char* noun) {
+    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
+void check(const Input& input) {
+    const Document document = readDocument(input);
+    std::size_t blocks = 0;
+    double beats = 0;
+    for (const auto& section : document.sectionList) {
+        blocks += section.blockList.size();
+        for (const auto& block : section.blockList) {
+            beats += block.length;
+        }
+    }
+    const std::string total = formatPlainNumber(beats);
+    std::cout << (document.title.empty() ? "(untitled)" : "\"" + oneLine(document.title) + "\"")
+              << ": " << plural(document.chordList.size(), "chord") << ", "
+              << plural(document.sectionList.size(), "section") << ", " << plural(blocks, "block")
+              << ", " << total << (total == "1" ? " beat" : " beats") << "\n";
+}
+
+}  // namespace
+
+void addCheck(CLI::App& app) {
+    CLI::App* verb =
+        app.add_subcommand("check", "Read a document and print a one-line summary of it.");
+    auto input = std::make_shared<Input>();
+    addInput(*verb, *input);
+    verb->final_callback([input] { check(*input); });
+}
+
+}  // namespace quillbar::cli

@@ -1,0 +1,90 @@
+#include "document_io.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "common/error.h"
+#include "document/file_io.h"
+#include "document/macro_format.h"
+#include "document/xml_format.h"
+
+namespace quillbar::cli {
+
+namespace {
+
+constexpr char standardInputName[] = "standard input";
+
+// All of standard input, within the size any document file may have.
+std::string readStandardInput() {
+    std::string content;
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw Error(std::string("Cannot read standard input: ") + std::strerror(errno));
+        }
+        if (got == 0) {
+            return content;
+        }
+        if (content.size() + static_cast<std::size_t>(got) > maxDocumentBytes) {
+            throw Error("Cannot read standard input: it is larger than " +
+                        std::to_string(maxDocumentBytes >> 20) + " MiB.");
+        }
+        content.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+}  // namespace
+
+void addInput(CLI::App& verb, Input& input) {
+    verb.add_option("INPUT", input.path,
+                    "the document: .qbml or .xml, or a .qbma macro file; - for standard input")
+        ->required()
+        ->type_name("");
+    verb.add_flag("--macro", input.macro,
+                  "read INPUT as a macro file (standard input is read as XML otherwise)");
+}
+
+void addOutput(CLI::App& verb, std::string& output, const std::string& what) {
+    verb.add_option("OUTPUT", output, what + "; - for standard output")->required()->type_name("");
+}
+
+Document readDocument(const Input& input) {
+    if (input.path == "-") {
+        const std::string bytes = readStandardInput();
+        return input.macro ? parseMacro(bytes, Document(), standardInputName)
+                           : parseXML(bytes, standardInputName);
+    }
+    Document document;
+    if (input.macro || isMacroPath(input.path)) {
+        document.loadMacro(input.path);
+    } else {
+        document.loadXML(input.path);
+    }
+    return document;
+}
+
+void writeOutput(const std::string& output, std::string_view bytes) {
+    if (output == "-") {
+        if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
+            std::fflush(stdout) != 0) {
+            throw Error(std::string("Cannot write to standard output: ") + std::strerror(errno));
+        }
+        return;
+    }
+    writeFileAtomically(output, bytes);
+}
+
+void refuseOverwritingInput(const Input& input, const std::string& output) {
+    if (input.path != "-" && output != "-" && isSameFile(input.path, output)) {
+        throw Error("Cannot write " + output + ": it is the input file.");
+    }
+}
+
+}  // namespace quillbar::cli

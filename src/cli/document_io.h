@@ -1,0 +1,37 @@
+#pragma once
+
+// How the verbs read their INPUT and write their OUTPUT: files as the editor reads them, "-" for
+// the standard streams.
+
+#include <CLI/CLI.hpp>
+#include <string>
+#include <string_view>
+
+#include "document/document.h"
+
+namespace quillbar::cli {
+
+// Where a document comes from: a path, or "-" for standard input.
+struct Input {
+    std::string path;
+    bool macro = false;  // read as a macro file whatever the path
+};
+
+// Adds the INPUT argument and the --macro flag to a verb.
+void addInput(CLI::App& verb, Input& input);
+
+// Adds the OUTPUT argument to a verb; `what` says what is written there.
+void addOutput(CLI::App& verb, std::string& output, const std::string& what);
+
+// Reads a document as the editor opens it: macro files by their extension (or --macro), anything
+// else as XML. Standard input is XML unless --macro is given. Throws Error.
+Document readDocument(const Input& input);
+
+// Writes bytes to a file, atomically, or to standard output for "-". Throws Error.
+void writeOutput(const std::string& output, std::string_view bytes);
+
+// Refuses, before anything is read or rendered, an output that would replace the input itself:
+// the same file however it is spelt (another path, a hard or symbolic link).
+void refuseOverwritingInput(const Input& input, const std::string& output);
+
+}  // namespace quillbar::cli
