@@ -9,11 +9,16 @@ trap 'rm -rf "$prefix"' EXIT
 
 cmake --install "$build" --prefix "$prefix" > /dev/null
 
-files="bin/quillbar-cli lib/quillbar/quillbar-cli lib/quillbar/fonts/FreeSans.ttf"
+files="bin/quillbar-cli share/quillbar/fonts/FreeSans.ttf share/man/man1/quillbar-cli.1.gz
+       share/doc/quillbar/copyright share/doc/quillbar/changelog.gz
+       share/bash-completion/completions/quillbar-cli"
 if [ "$editor" = "editor" ]; then
-    files="$files bin/quillbar lib/quillbar/quillbar lib/quillbar/ui/icon.png
-           share/applications/quillbar.desktop share/icons/hicolor/256x256/apps/quillbar.png
-           share/mime/packages/quillbar.xml"
+    files="$files bin/quillbar share/quillbar/ui/icon.png share/man/man1/quillbar.1.gz
+           share/applications/quillbar.desktop share/mime/packages/quillbar.xml
+           share/metainfo/io.github.quillbar.Quillbar.metainfo.xml"
+    for size in 16 32 48 64 128 256; do
+        files="$files share/icons/hicolor/${size}x$size/apps/quillbar.png"
+    done
 fi
 for file in $files; do
     [ -e "$prefix/$file" ] || { echo "not installed: $file"; exit 1; }
@@ -25,7 +30,16 @@ if [ "$editor" = "editor" ]; then
     grep -q '<glob pattern="\*.qbma"/>' "$prefix/share/mime/packages/quillbar.xml"
 fi
 
-# The installed tool finds its font through the link in bin/.
+# The installed completion completes the subcommands and the values of an option.
+completions() {
+    bash -c '. "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _quillbar_cli
+             echo "${COMPREPLY[*]}"' sh "$prefix/share/bash-completion/completions/quillbar-cli" "$@"
+}
+[ "$(completions quillbar-cli c)" = "convert check" ] || { echo "completion: subcommands"; exit 1; }
+[ "$(completions quillbar-cli render in.qbml --page-size L)" = "Letter Legal" ] ||
+    { echo "completion: page sizes"; exit 1; }
+
+# The installed tool finds its font in share/quillbar, beside bin/.
 "$prefix/bin/quillbar-cli" render "$source/examples/harbour-waltz.qbma" "$prefix/waltz.pdf"
 head -c 5 "$prefix/waltz.pdf" | grep -q '%PDF-'
 echo "installed and rendered"

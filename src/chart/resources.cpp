@@ -11,7 +11,15 @@ std::filesystem::path resourceDirectory() {
     if (error) {
         throw Error("Cannot find the program's folder: " + error.message());
     }
-    return program.parent_path();
+    const std::filesystem::path programDir = program.parent_path();
+    // The fonts folder marks a resource directory: the command-line tool needs nothing else.
+    for (const std::filesystem::path& candidate :
+         {programDir, programDir.parent_path() / "share" / "quillbar"}) {
+        if (std::filesystem::is_directory(candidate / "fonts", error)) {
+            return candidate;
+        }
+    }
+    return programDir;
 }
 
 void registerChartFonts(const std::filesystem::path& resourceDir) {

@@ -1,12 +1,15 @@
 #pragma once
 
-// The resource directory (the program's own folder, holding fonts/ and ui/) and the fonts the
-// chart uses.
+// The resource directory (the folder holding fonts/ and ui/) and the fonts the chart uses.
 
 #include <filesystem>
 
 namespace quillbar {
 
+// The program's own folder when it holds the resources (the build tree), else
+// <program folder>/../share/quillbar (an installed prefix, /usr for the Debian package).
+// When neither holds them the program's own folder is returned, so that a missing font is
+// reported where the program looked first.
 std::filesystem::path resourceDirectory();
 
 // Registers "FreeSans" from the fonts folder of the resource directory, and "HelveticaNeue":
