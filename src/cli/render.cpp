@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -7,6 +8,7 @@
 #include "chart/renderer.h"
 #include "chart/resources.h"
 #include "chart/style.h"
+#include "common/error.h"
 #include "document/text.h"
 #include "document_io.h"
 #include "layout/font_registry.h"
@@ -112,7 +114,18 @@ void render(const RenderRequest& request) {
         fonts.registerBestMatch(request.style.font, request.style.font, true);
     }
     const Renderer renderer(document, request.style);
-    writeOutput(request.output, renderer.stream());
+    std::string pdf;
+    try {
+        pdf = renderer.stream();
+    } catch (const quillbar::Error& error) {
+        // What cannot be drawn is a property of the song: the message says which song.
+        const std::string name =
+            request.input.path == "-"
+                ? std::string("standard input")
+                : std::filesystem::path(request.input.path).filename().string();
+        throw quillbar::Error(name + ": " + error.what());
+    }
+    writeOutput(request.output, pdf);
 }
 
 }  // namespace

@@ -271,7 +271,14 @@ TEST(CliRender, FailsWithoutLeavingAFile) {
         const char* message;
     };
     const Case cases[] = {
-        {{"--margins", "150,10,150,10"}, 1, "The page leaves no room for the chart"},
+        // What cannot be drawn is said of the song it is about.
+        {{"--margins", "150,10,150,10"},
+         1,
+         "twelve-bar-blues.qbml: The page leaves no room for the chart"},
+        {{"--beat-width", "30"},
+         1,
+         "twelve-bar-blues.qbml: Two bars of 4 beats do not fit across the page: make the beat "
+         "width or the margins smaller."},
         {{"--font", "No Such Family"}, 1, "No system font of the family No Such Family"},
         {{"--page-size", "A3"}, 2, "--page-size: needs A4, A5, Letter or Legal, not \"A3\""},
         {{"--page-size", "a4"}, 2, "--page-size: needs A4, A5, Letter or Legal, not \"a4\""},
