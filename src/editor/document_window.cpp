@@ -55,11 +55,7 @@ DocumentWindow::DocumentWindow(Document d, Style s, std::optional<QString> filen
     updateRecentMenu();
     // The path is recorded by a successful read only, as for Open.
     if (filename) {
-        try {
-            openFile(*filename);
-        } catch (const std::exception&) {
-            UnreadableMessageBox().exec();
-        }
+        openOrReport(*filename);
     }
 }
 

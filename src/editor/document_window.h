@@ -77,6 +77,8 @@ class DocumentWindow : public QMainWindow {
     void setPath(const QString& value, const QString& fullpath);
     bool saveWarning();
     void openFile(const QString& filePath);  // throws Error; the window is unchanged then
+    // Opens the file, or says in a box that it cannot be opened.
+    void openOrReport(const QString& filePath);
     bool saveFile(const QString& filePath);
     // Writes the document as XML, or says why it cannot; records nothing.
     bool writeDocument(const QString& filePath);
@@ -88,6 +90,8 @@ class DocumentWindow : public QMainWindow {
     void bindModel();
     void refillForm();
     void checkBeatWidth();
+    // Why a beat width leaves no room for two bars across the frame, or nothing when it does.
+    QString beatWidthOutOfRange(double beat) const;
     void checkItemFields();
     void revertField(const QString& name, int mergeKey, double Style::*member);
     // Marks a field whose text is refused, saying why in the status bar; no reason clears it.

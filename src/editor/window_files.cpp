@@ -107,6 +107,14 @@ void DocumentWindow::openFile(const QString& filePath) {
     updatePreview();
 }
 
+void DocumentWindow::openOrReport(const QString& filePath) {
+    try {
+        openFile(filePath);
+    } catch (const std::exception&) {
+        UnreadableMessageBox().exec();
+    }
+}
+
 bool DocumentWindow::writeDocument(const QString& filePath) {
     if (isMacroFile(filePath)) {
         warn("Macro files cannot be written", "The document was not saved.",
@@ -156,11 +164,7 @@ void DocumentWindow::menuFileOpenAction() {
         if (path.isEmpty()) {
             return;
         }
-        try {
-            openFile(path);
-        } catch (const std::exception&) {
-            UnreadableMessageBox().exec();
-        }
+        openOrReport(path);
     });
 }
 
@@ -281,11 +285,7 @@ void DocumentWindow::openRecent(const QString& path) {
         if (!saveWarning()) {
             return;
         }
-        try {
-            openFile(path);
-        } catch (const std::exception&) {
-            UnreadableMessageBox().exec();
-        }
+        openOrReport(path);
     });
 }
 

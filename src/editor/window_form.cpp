@@ -239,20 +239,14 @@ void DocumentWindow::updateDocument() {
         style.lineSpacing = spacing;
     }
 
-    // The beat width must leave room for two bars across the frame the renderer draws in.
     const QString beatText = window.beatWidthLineEdit->text();
     if (!beatText.isEmpty()) {
         const std::optional<double> beat = parseFiniteNumber(text(beatText));
         if (!beat || *beat <= 0) {
             refused << QString("Beat width: \u201C%1\u201D (a number above zero)").arg(beatText);
         } else {
-            const double frame = style.pageSize.width - (style.leftMargin + style.rightMargin) * mm;
-            const int beats = doc->timeSignature;
-            if (beats > 0 && frame < *beat * 2.0 * beats * style.unit) {
-                QMessageBox::warning(
-                    this, "Out of range",
-                    QString("Beat width is out of range. It can be a maximum of %1.")
-                        .arg(qt(formatNumber(frame / (2.0 * beats * style.unit)))));
+            if (const QString tooWide = beatWidthOutOfRange(*beat); !tooWide.isEmpty()) {
+                QMessageBox::warning(this, "Out of range", tooWide);
             } else {
                 style.unitWidth = *beat;
             }
@@ -464,16 +458,24 @@ void DocumentWindow::checkBeatWidth() {
         revertField("Edit Beat Width", BeatWidthKey, &Style::unitWidth);
         return;
     }
-    const double frame = style.pageSize.width - (style.leftMargin + style.rightMargin) * mm;
-    const int beats = doc->timeSignature;
-    if (beats > 0 && frame < *beat * 2.0 * beats * style.unit) {
-        markField(field, QString("Beat width is out of range. It can be a maximum of %1.")
-                             .arg(qt(formatNumber(frame / (2.0 * beats * style.unit)))));
+    if (const QString tooWide = beatWidthOutOfRange(*beat); !tooWide.isEmpty()) {
+        markField(field, tooWide);
         revertField("Edit Beat Width", BeatWidthKey, &Style::unitWidth);
         return;
     }
     markField(field, {});
     fieldEdit("Edit Beat Width", BeatWidthKey, [&] { style.unitWidth = *beat; });
+}
+
+QString DocumentWindow::beatWidthOutOfRange(double beat) const {
+    // The beat width must leave room for two bars across the frame the renderer draws in.
+    const double frame = style.pageSize.width - (style.leftMargin + style.rightMargin) * mm;
+    const int beats = doc->timeSignature;
+    if (beats > 0 && frame < beat * 2.0 * beats * style.unit) {
+        return QString("Beat width is out of range. It can be a maximum of %1.")
+            .arg(qt(formatNumber(frame / (2.0 * beats * style.unit))));
+    }
+    return {};
 }
 
 void DocumentWindow::revertField(const QString& name, int mergeKey, double Style::*member) {

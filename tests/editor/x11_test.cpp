@@ -113,6 +113,17 @@ TEST(X11, WithoutItsFontTheProgramDoesNotStart) {
     EXPECT_NE(result.err.find("FreeSans.ttf"), std::string::npos) << result.err;
 }
 
+// The editor with the twelve-bar blues open, shown on the X server.
+struct BluesWindow : quillbar::DocumentWindow {
+    BluesWindow()
+        : quillbar::DocumentWindow(
+              quillbar::Document{}, quillbar::Style{},
+              QString(QUILLBAR_SOURCE_DIR) + "/examples/twelve-bar-blues.qbml") {
+        resize(1200, 800);
+        show();
+    }
+};
+
 // What the X server shows of the preview.
 QImage previewOnScreen(quillbar::DocumentWindow& window) {
     const QWidget* preview = window.window.pdfArea->viewport();
@@ -124,11 +135,7 @@ QImage previewOnScreen(quillbar::DocumentWindow& window) {
 
 TEST(X11, TheServerShowsTheDocumentAndItsChart) {
     ASSERT_FALSE(display.empty());
-    quillbar::DocumentWindow window(
-        quillbar::Document{}, quillbar::Style{},
-        QString(QUILLBAR_SOURCE_DIR) + "/examples/twelve-bar-blues.qbml");
-    window.resize(1200, 800);
-    window.show();
+    BluesWindow window;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     quillbar::PDFViewer& viewer = *window.window.pdfArea;
     QTRY_VERIFY_WITH_TIMEOUT(viewer.pageCount() > 0 && !viewer.busy(), 20000);
@@ -157,11 +164,7 @@ TEST(X11, TheServerShowsTheDocumentAndItsChart) {
 
 TEST(X11, TypingRedrawsTheChartAndUndoTakesItBack) {
     ASSERT_FALSE(display.empty());
-    quillbar::DocumentWindow window(
-        quillbar::Document{}, quillbar::Style{},
-        QString(QUILLBAR_SOURCE_DIR) + "/examples/twelve-bar-blues.qbml");
-    window.resize(1200, 800);
-    window.show();
+    BluesWindow window;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.activateWindow();
     quillbar::PDFViewer& viewer = *window.window.pdfArea;
@@ -194,11 +197,8 @@ TEST(X11, TypingRedrawsTheChartAndUndoTakesItBack) {
 // Under X11 a text field takes Ctrl+E for the end of its line; the window's Export must win.
 TEST(X11, CtrlEExportsFromInsideATextField) {
     ASSERT_FALSE(display.empty());
-    quillbar::DocumentWindow window(
-        quillbar::Document{}, quillbar::Style{},
-        QString(QUILLBAR_SOURCE_DIR) + "/examples/twelve-bar-blues.qbml");
+    BluesWindow window;
     window.fileDialogOptions = QFileDialog::DontUseNativeDialog;
-    window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
