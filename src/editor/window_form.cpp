@@ -464,7 +464,11 @@ void DocumentWindow::checkBeatWidth() {
         return;
     }
     markField(field, {});
-    fieldEdit("Edit Beat Width", BeatWidthKey, [&] { style.unitWidth = *beat; });
+    // Margins, time signature, page size and unit come here on each change to check the width
+    // again: only a new width is an edit (each edit copies the document).
+    if (*beat != style.unitWidth) {
+        fieldEdit("Edit Beat Width", BeatWidthKey, [&] { style.unitWidth = *beat; });
+    }
 }
 
 QString DocumentWindow::beatWidthOutOfRange(double beat) const {
