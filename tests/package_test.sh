@@ -32,6 +32,9 @@ system_font=$(realpath -m "/usr/share/quillbar/fonts/$target")
 [ -f "$system_font" ] || fail "the font link points at $system_font, which is not there"
 dpkg-deb -f "$deb" Depends | grep -q 'fonts-freefont-ttf' || fail "no dependency on the font"
 dpkg-deb -f "$deb" Depends | grep -q 'libc6' || fail "no dependencies from the programs' libraries"
+for fonts in fonts-droid-fallback fonts-symbola; do
+    dpkg-deb -f "$deb" Depends | grep -q "$fonts" || fail "no dependency on $fonts"
+done
 
 # Until the dependency's font is in the root, the unpacked tool has no font: it reads its
 # resources from the root, not from the build or the system's /usr/share/quillbar.
@@ -50,6 +53,12 @@ ln -s "$system_font" "$root$system_font"
 head -c 5 "$root/waltz.pdf" | grep -q '%PDF-' || fail "the render is not a PDF"
 grep -aq '+FreeSans' "$root/waltz.pdf" || fail "the chart does not embed FreeSans"
 "$cli" check "$example" | grep -q '^"Harbour Waltz' || fail "check: $("$cli" check "$example")"
+
+# What the chart font lacks comes from the fonts the package depends on.
+printf '\\title 日本語の歌\n\\chord C\n\\section Intro 🎸\nC,4\n' > "$root/song.qbma"
+"$cli" render "$root/song.qbma" "$root/song.pdf"
+grep -aq '+DroidSansFallback' "$root/song.pdf" || fail "the Japanese title is not in its font"
+grep -aq '+Symbola' "$root/song.pdf" || fail "the emoji is not in its font"
 
 # The unpacked editor gets past start-up (its fonts) and runs until it is stopped.
 status=0

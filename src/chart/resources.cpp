@@ -28,11 +28,8 @@ void registerChartFonts(const std::filesystem::path& resourceDir) {
 #ifdef __APPLE__
     registry.registerFont("HelveticaNeue", "HelveticaNeue.ttc", 0);
 #else
-    try {
-        registry.registerBestMatch("HelveticaNeue", "Helvetica Neue");
-    } catch (const Error&) {
-        // Without system fonts the name stays unknown, and a render that asks for it fails.
-    }
+    // Asked of fontconfig only when a chart uses it: most use the included font.
+    registry.registerBestMatchWhenUsed("HelveticaNeue", "Helvetica Neue");
 #endif
 }
 

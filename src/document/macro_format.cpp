@@ -70,7 +70,9 @@ class MacroReader {
         } else if (command == "section") {
             section(argument);
         } else {
-            throw Error("Command " + excerpt(command) + " not understood.");
+            throw Error("Command " + excerpt(command) +
+                        " not understood. The commands are title, subtitle, arranger, composer, "
+                        "tempo, timesig, chord, section and rem.");
         }
     }
 

@@ -55,7 +55,9 @@ VoicingList parseFingering(std::string_view text, std::string_view instrument) {
             list.emplace_back(trim(part));
         }
         if (list.size() != 6) {
-            throw VoicingError("Voicing <" + excerpt(text) + "> is malformed.");
+            throw VoicingError("Voicing <" + excerpt(text) +
+                               "> is malformed. A guitar voicing has six marks, low string first, "
+                               "such as x32010 or x,3,2,0,1,0.");
         }
         return list;
     }

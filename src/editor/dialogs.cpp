@@ -74,6 +74,14 @@ UnreadableMessageBox::UnreadableMessageBox() {
                      "Please make sure it is in the right format.");
 }
 
+UnreadableMessageBox::UnreadableMessageBox(const QString& fileName, const QString& reason)
+    : UnreadableMessageBox() {
+    setText(QString("The file %1 cannot be opened.").arg(fileName));
+    setInformativeText(reason +
+                       "\n\nPlease make sure it is a Quillbar document (.qbml), a macro file "
+                       "(.qbma) or a ChordPro file (.cho).");
+}
+
 ChordNameWarningMessageBox::ChordNameWarningMessageBox() {
     configureWarning(*this, "Unnamed chord", "Chords must have a name.",
                      "Please give your chord a name and try again.");

@@ -46,6 +46,8 @@ class UnreadableMessageBox : public QMessageBox {
     Q_OBJECT
   public:
     UnreadableMessageBox();
+    // Names the file and says why it cannot be opened, before the usual advice.
+    UnreadableMessageBox(const QString& fileName, const QString& reason);
 };
 
 class ChordNameWarningMessageBox : public QMessageBox {

@@ -3,11 +3,13 @@
 #include <cairo-ft.h>
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
+#include <hb.h>
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
 
 #include "common/error.h"
 #include "common/utf8.h"
+#include "layout/shaper.h"
 
 namespace quillbar::layout {
 
@@ -91,9 +93,23 @@ Font::Font(std::string name, std::filesystem::path file, int index)
         FT_Done_Face(face_);
         throw Error("Cannot use font " + file_.string() + ".");
     }
+    // HarfBuzz reads the same file and, at a scale of one unit per font unit, gives the font's
+    // own unhinted advances: the same numbers FreeType gives above.
+    hb_blob_t* blob = hb_blob_create_from_file_or_fail(file_.c_str());
+    if (blob == nullptr) {
+        cairo_font_face_destroy(cairoFace_);
+        throw Error("Cannot read font " + file_.string() + ".");
+    }
+    hb_face_t* hbFace = hb_face_create(blob, static_cast<unsigned>(index));
+    hb_blob_destroy(blob);
+    hbFont_ = hb_font_create(hbFace);
+    hb_face_destroy(hbFace);
+    hb_font_set_scale(hbFont_, static_cast<int>(face_->units_per_EM),
+                      static_cast<int>(face_->units_per_EM));
 }
 
 Font::~Font() {
+    hb_font_destroy(hbFont_);
     cairo_font_face_destroy(cairoFace_);
 }
 
@@ -111,16 +127,20 @@ Font::Glyph Font::glyph(char32_t codePoint) const {
 }
 
 double Font::width(std::string_view utf8, double size) const {
-    double ems = 0;
-    for (char32_t c : decodeForDrawing(utf8)) {
-        ems += glyph(c).advance;
-    }
-    return ems * size;
+    return shapeText(*this, utf8).advance * size;
 }
 
 FontRegistry& FontRegistry::instance() {
     static FontRegistry registry;
     return registry;
+}
+
+const Font& FontRegistry::add(const std::string& name, std::unique_ptr<Font> font) {
+    const std::scoped_lock hold(fontsMutex_);
+    pending_.erase(name);
+    auto& slot = fonts_[name];
+    slot = std::move(font);
+    return *slot;
 }
 
 const Font& FontRegistry::registerFont(const std::string& name, const std::filesystem::path& file,
@@ -129,14 +149,13 @@ const Font& FontRegistry::registerFont(const std::string& name, const std::files
     if (!file.has_parent_path()) {
         path = findSystemFontFile(file.string());
     }
-    auto font = std::make_unique<Font>(name, path, index);
-    auto& slot = fonts_[name];
-    slot = std::move(font);
-    return *slot;
+    return add(name, std::make_unique<Font>(name, path, index));
 }
 
-const Font& FontRegistry::registerBestMatch(const std::string& name, const std::string& family,
-                                            bool exactFamily) {
+namespace {
+
+// The file and index of the system font fontconfig finds best for the family. Throws Error.
+std::pair<std::string, int> bestMatch(const std::string& family, bool exactFamily) {
     FcPatternPtr pattern(FcPatternCreate());
     FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
@@ -153,14 +172,120 @@ const Font& FontRegistry::registerBestMatch(const std::string& name, const std::
     if (exactFamily &&
         (FcPatternGetString(match.get(), FC_FAMILY, 0, &found) != FcResultMatch ||
          FcStrCmpIgnoreCase(found, reinterpret_cast<const FcChar8*>(family.c_str())) != 0)) {
-        throw Error("No system font of the family " + family + " was found.");
+        throw Error("No system font of the family " + family +
+                    " was found. Name a family that fc-list lists, or FreeSans.");
     }
-    return registerFont(name, reinterpret_cast<const char*>(file), index);
+    return {reinterpret_cast<const char*>(file), index};
+}
+
+}  // namespace
+
+const Font& FontRegistry::registerBestMatch(const std::string& name, const std::string& family,
+                                            bool exactFamily) {
+    const auto [file, index] = bestMatch(family, exactFamily);
+    return registerFont(name, file, index);
+}
+
+void FontRegistry::registerBestMatchWhenUsed(const std::string& name, const std::string& family) {
+    const std::scoped_lock hold(fontsMutex_);
+    fonts_.erase(name);
+    pending_[name] = family;
+}
+
+const Font& FontRegistry::openFallback(const std::string& family, const std::string& file,
+                                       int index) {
+    auto& slot = fallbackFonts_[{file, index}];
+    if (!slot) {
+        slot = std::make_unique<Font>(family, file, index);
+    }
+    return *slot;
+}
+
+const Font* FontRegistry::fallbackFont(char32_t codePoint, std::string_view language) {
+    const std::scoped_lock hold(fallbackMutex_);
+    const auto key = std::make_pair(codePoint, std::string(language));
+    if (auto it = fallbacks_.find(key); it != fallbacks_.end()) {
+        return it->second;
+    }
+    ++fallbackQueries_;
+    FcPatternPtr pattern(FcPatternCreate());
+    FcCharSet* wanted = FcCharSetCreate();
+    FcCharSetAddChar(wanted, codePoint);
+    FcPatternAddCharSet(pattern.get(), FC_CHARSET, wanted);
+    FcCharSetDestroy(wanted);
+    if (!language.empty()) {
+        FcPatternAddString(pattern.get(), FC_LANG,
+                           reinterpret_cast<const FcChar8*>(key.second.c_str()));
+    }
+    FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+    FcDefaultSubstitute(pattern.get());
+    FcResult result = FcResultNoMatch;
+    FcFontSet* sorted = FcFontSort(nullptr, pattern.get(), FcTrue, nullptr, &result);
+    const Font* found = nullptr;
+    for (int i = 0; sorted != nullptr && i < sorted->nfont && found == nullptr; ++i) {
+        FcPattern* candidate = sorted->fonts[i];
+        FcCharSet* charset = nullptr;
+        FcBool outline = FcTrue;
+        FcBool color = FcFalse;
+        FcChar8* file = nullptr;
+        FcChar8* family = nullptr;
+        int index = 0;
+        // Colour bitmap fonts (emoji) do not embed in a PDF as outlines; bitmap fonts do not
+        // scale.
+        FcPatternGetBool(candidate, FC_OUTLINE, 0, &outline);
+        FcPatternGetBool(candidate, FC_COLOR, 0, &color);
+        if (FcPatternGetCharSet(candidate, FC_CHARSET, 0, &charset) != FcResultMatch ||
+            !FcCharSetHasChar(charset, codePoint) || !outline || color ||
+            FcPatternGetString(candidate, FC_FILE, 0, &file) != FcResultMatch) {
+            continue;
+        }
+        FcPatternGetInteger(candidate, FC_INDEX, 0, &index);
+        std::string name = reinterpret_cast<const char*>(file);
+        if (FcPatternGetString(candidate, FC_FAMILY, 0, &family) == FcResultMatch) {
+            name = reinterpret_cast<const char*>(family);
+        }
+        try {
+            const Font& font = openFallback(name, reinterpret_cast<const char*>(file), index);
+            if (font.hasGlyph(codePoint)) {
+                found = &font;
+            }
+        } catch (const Error&) {
+            // A font that cannot be read is passed over like one that lacks the character.
+        }
+    }
+    if (sorted != nullptr) {
+        FcFontSetDestroy(sorted);
+    }
+    fallbacks_.emplace(key, found);
+    return found;
+}
+
+std::size_t FontRegistry::fallbackQueries() const {
+    const std::scoped_lock hold(fallbackMutex_);
+    return fallbackQueries_;
 }
 
 const Font* FontRegistry::find(std::string_view name) const {
-    auto it = fonts_.find(name);
-    return it == fonts_.end() ? nullptr : it->second.get();
+    const std::scoped_lock hold(fontsMutex_);
+    if (auto it = fonts_.find(name); it != fonts_.end()) {
+        return it->second.get();
+    }
+    const auto pending = pending_.find(name);
+    if (pending == pending_.end()) {
+        return nullptr;
+    }
+    const std::string family = pending->second;
+    const std::string key = pending->first;
+    pending_.erase(pending);
+    try {
+        const auto [file, index] = bestMatch(family, false);
+        auto& slot = fonts_[key];
+        slot = std::make_unique<Font>(key, file, index);
+        return slot.get();
+    } catch (const Error&) {
+        // Without system fonts the name stays unknown, and a render that asks for it fails.
+        return nullptr;
+    }
 }
 
 const Font& FontRegistry::get(std::string_view name) const {

@@ -1,18 +1,21 @@
 #pragma once
 
 // Fonts known to the layout engine, by registered name. A font's widths come from its own
-// unhinted advances, which is also how the PDF canvas places its glyphs, so measured and drawn
-// widths agree exactly.
+// unhinted advances, shaped by HarfBuzz, which is also how the PDF canvas places its glyphs, so
+// measured and drawn widths agree exactly. Characters a font lacks are measured and drawn in an
+// installed font that has them, found through fontconfig only when one is missing.
 
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
 using FT_Face = struct FT_FaceRec_*;
 using cairo_font_face_t = struct _cairo_font_face;
+using hb_font_t = struct hb_font_t;
 
 namespace quillbar::layout {
 
@@ -31,8 +34,13 @@ class Font {
     const std::string& name() const { return name_; }
     const std::filesystem::path& file() const { return file_; }
     cairo_font_face_t* cairoFace() const { return cairoFace_; }
+    // Scaled to the font's units per em, so that positions are in font units.
+    hb_font_t* hbFont() const { return hbFont_; }
+    double unitsPerEm() const { return unitsPerEm_; }
 
     Glyph glyph(char32_t codePoint) const;
+    bool hasGlyph(char32_t codePoint) const { return glyph(codePoint).index != 0; }
+    // The width of the text as drawn: shaped, with fallback fonts for what this one lacks.
     double width(std::string_view utf8, double size) const;
 
   private:
@@ -40,6 +48,7 @@ class Font {
     std::filesystem::path file_;
     FT_Face face_ = nullptr;  // owned by cairoFace_, which frees it with its last reference
     cairo_font_face_t* cairoFace_ = nullptr;
+    hb_font_t* hbFont_ = nullptr;
     double unitsPerEm_ = 1000;
     mutable std::unordered_map<char32_t, Glyph> glyphs_;
 };
@@ -56,13 +65,35 @@ class FontRegistry {
     // `exactFamily` a font of another family (fontconfig's fallback) is refused.
     const Font& registerBestMatch(const std::string& name, const std::string& family,
                                   bool exactFamily = false);
+    // As registerBestMatch, but fontconfig is asked only when the name is first looked up: a
+    // program that never uses the font never pays for fontconfig's start-up. A family without
+    // any match leaves the name unknown.
+    void registerBestMatchWhenUsed(const std::string& name, const std::string& family);
 
+    // Safe to call from any thread.
     const Font* find(std::string_view name) const;
     const Font& get(std::string_view name) const;  // throws Error for an unknown name
 
+    // An installed outline font that has the character, as fontconfig ranks them for the
+    // language (an RFC 3066 tag such as "ja"; empty for none), or null when no font has it.
+    // Answers are kept per character and language, and fonts per file, for the process.
+    const Font* fallbackFont(char32_t codePoint, std::string_view language);
+    // How often fontconfig was asked for a fallback font so far.
+    std::size_t fallbackQueries() const;
+
   private:
     FontRegistry() = default;
-    std::map<std::string, std::unique_ptr<Font>, std::less<>> fonts_;
+    const Font& openFallback(const std::string& family, const std::string& file, int index);
+    const Font& add(const std::string& name, std::unique_ptr<Font> font);
+
+    mutable std::mutex fontsMutex_;  // guards fonts_ and pending_
+    mutable std::map<std::string, std::unique_ptr<Font>, std::less<>> fonts_;
+    // Registered names whose family fontconfig has not been asked for yet.
+    mutable std::map<std::string, std::string, std::less<>> pending_;
+    mutable std::mutex fallbackMutex_;
+    std::map<std::pair<char32_t, std::string>, const Font*> fallbacks_;
+    std::map<std::pair<std::string, int>, std::unique_ptr<Font>> fallbackFonts_;
+    std::size_t fallbackQueries_ = 0;
 };
 
 // Lenient UTF-8 decoding for drawing: a byte that does not start a well-formed sequence stands

@@ -205,7 +205,9 @@ TEST(ReadingFails, TheMessageNamesTheFileAndTheLine) {
         Document().loadMacro(macro);
         ADD_FAILURE();
     } catch (const Error& error) {
-        EXPECT_STREQ(error.what(), "song.qbma, line 2: Command bogus not understood.");
+        EXPECT_STREQ(error.what(),
+                     "song.qbma, line 2: Command bogus not understood. The commands are title, "
+                     "subtitle, arranger, composer, tempo, timesig, chord, section and rem.");
     }
 }
 

@@ -91,14 +91,22 @@ TEST(MacroReader, ReportsWhatItCannotRead) {
     const std::tuple<std::string, int, std::string> cases[] = {
         {"\\rem", 1, "Statement \\rem has no text after its command."},
         {"\\title\nSong", 1, "Statement \\title↵Song has no text after its command."},
-        {"\\title\nMy Song", 1, "Command title↵My not understood."},
+        {"\\title\nMy Song", 1,
+         "Command title↵My not understood. The commands are title, subtitle, arranger, composer, "
+         "tempo, timesig, chord, section and rem."},
         {"\\\\title x", 1, "Empty statement (two backslashes in a row?)."},
         {"\\title x\\  ", 1, "Empty statement (two backslashes in a row?)."},
-        {"\\tempi 120", 1, "Command tempi not understood."},
-        {"\\title a\r\n\\Title x", 2, "Command Title not understood."},
+        {"\\tempi 120", 1,
+         "Command tempi not understood. The commands are title, subtitle, arranger, composer, "
+         "tempo, timesig, chord, section and rem."},
+        {"\\title a\r\n\\Title x", 2,
+         "Command Title not understood. The commands are title, subtitle, arranger, composer, "
+         "tempo, timesig, chord, section and rem."},
         {"\\timesig four", 1, "Time signature four is not a whole number."},
         {"\\timesig 4.0", 1, "Time signature 4.0 is not a whole number."},
-        {"\\chord C guitar x3201", 1, "Voicing <x3201> is malformed."},
+        {"\\chord C guitar x3201", 1,
+         "Voicing <x3201> is malformed. A guitar voicing has six marks, low string first, such as "
+         "x32010 or x,3,2,0,1,0."},
         {"\\section Verse\n", 1,
          "Section Verse has no blocks: they follow the name on the next line."},
         {"\\section Verse", 1,
@@ -115,7 +123,9 @@ TEST(MacroReader, ReportsWhatItCannotRead) {
          "Chord flat does not match any chord in []."},
         {"\\title ok\n\\title \xff", 2, "The file is not UTF-8 text."},
         {"\\" + longName + " x", 1,
-         "Command " + std::string(40, 'n') + "… (4960 more characters) not understood."},
+         "Command " + std::string(40, 'n') +
+             "… (4960 more characters) not understood. The commands are title, subtitle, arranger, "
+             "composer, tempo, timesig, chord, section and rem."},
         {"\\section V\nC," + longName, 2,
          "The length of block C," + std::string(38, 'n') +
              "… (4962 more characters) in section V is not a finite number."},
@@ -129,7 +139,9 @@ TEST(MacroReader, ReportsWhatItCannotRead) {
         parseMacro("\\tempi 120", Document());
         ADD_FAILURE();
     } catch (const Error& error) {
-        EXPECT_STREQ(error.what(), "line 1: Command tempi not understood.");
+        EXPECT_STREQ(error.what(),
+                     "line 1: Command tempi not understood. The commands are title, subtitle, "
+                     "arranger, composer, tempo, timesig, chord, section and rem.");
     }
 }
 

@@ -51,7 +51,9 @@ TEST(ParseFingering, RefusesGuitarVoicingsWithoutSixMarks) {
             parseFingering(text, "guitar");
             ADD_FAILURE() << text;
         } catch (const Error& error) {
-            EXPECT_EQ(error.what(), "Voicing <" + std::string(text) + "> is malformed.");
+            EXPECT_EQ(error.what(), "Voicing <" + std::string(text) +
+                                        "> is malformed. A guitar voicing has six marks, low "
+                                        "string first, such as x32010 or x,3,2,0,1,0.");
         }
     }
 }

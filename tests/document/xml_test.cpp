@@ -119,9 +119,11 @@ TEST(XmlReader, ReportsWhatItCannotRead) {
          "A voicing of chord C has no instrument attribute."},
         {"<q><chords><chord><name>C</name><voicing instrument='guitar'>x3201</voicing>"
          "</chord></chords></q>",
-         "Voicing <x3201> is malformed."},
+         "Voicing <x3201> is malformed. A guitar voicing has six marks, low string first, such as "
+         "x32010 or x,3,2,0,1,0."},
         {"<q><chords><chord><name>C</name><voicing instrument='guitar'/></chord></chords></q>",
-         "Voicing <> is malformed."},
+         "Voicing <> is malformed. A guitar voicing has six marks, low string first, such as "
+         "x32010 or x,3,2,0,1,0."},
         {"<q><chords><chord><name>C</name></chord><chord><name>Bb</name></chord></chords>"
          "<section name='V'><block><length>4</length><chord>G</chord></block></section></q>",
          "Chord G does not match any chord in [C, B♭]."},
