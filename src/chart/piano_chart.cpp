@@ -28,6 +28,19 @@ bool isBlackKey(const std::string& name) {
     return isBlack(keyIndex(name));
 }
 
+// Sharps and flats that fall on white keys, as keys such as F♯ and G♭ major spell some of their
+// notes: C♭ is B, F♭ is E, E♯ is F and B♯ is C.
+std::string whiteKeyOf(const std::string& note) {
+    static const std::pair<const char*, const char*> names[] = {
+        {"C♭", "B"}, {"F♭", "E"}, {"E♯", "F"}, {"B♯", "C"}};
+    for (const auto& [written, key] : names) {
+        if (note == written) {
+            return key;
+        }
+    }
+    return note;
+}
+
 }  // namespace
 
 PianoChart::PianoChart(const Style& style, const std::vector<ChordPtr>& chordList)
@@ -61,6 +74,9 @@ PianoChart::Icon PianoChart::calculate(const Chord& chord) const {
     }
     Icon icon;
     icon.voicingList = replaceFlats(written);
+    for (std::string& note : icon.voicingList) {
+        note = whiteKeyOf(note);
+    }
     icon.firstKeyName = written.front();
     std::vector<std::string>& keys = icon.chartKeyList;
     int previous = -1;

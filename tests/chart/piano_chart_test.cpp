@@ -53,7 +53,7 @@ TEST(PianoChart, CalculatesTheKeysOfAnIcon) {
 TEST(PianoChart, NamesTheNoteItDoesNotKnow) {
     const Style style;
     const PianoChart chart(style, {});
-    for (const auto& [notes, note] : {std::pair{"C,E#,G", "E♯"}, {"Cb", "C♭"}, {"C,,G", ""}}) {
+    for (const auto& [notes, note] : {std::pair{"C,H,G", "H"}, {"Q", "Q"}, {"C,,G", ""}}) {
         try {
             chart.calculate(*pianoChord("Odd", notes));
             ADD_FAILURE() << notes;
