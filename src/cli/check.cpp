@@ -71,6 +71,7 @@ void addCheck(CLI::App& app) {
         app.add_subcommand("check", "Read a document and print a one-line summary of it.");
     auto input = std::make_shared<Input>();
     addInput(*verb, *input);
+    addFillVoicings(*verb, *input);
     verb->final_callback([input] { check(*input); });
 }
 

@@ -5,10 +5,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <iostream>
 
 #include "common/error.h"
+#include "document/chordpro_reader.h"
 #include "document/file_io.h"
 #include "document/macro_format.h"
+#include "document/voicing_table.h"
 #include "document/xml_format.h"
 
 namespace quillbar::cli {
@@ -44,18 +48,27 @@ std::string readStandardInput() {
 
 void addInput(CLI::App& verb, Input& input) {
     verb.add_option("INPUT", input.path,
-                    "the document: .qbml or .xml, or a .qbma macro file; - for standard input")
+                    "the document: .qbml or .xml, a .qbma macro file, or a ChordPro song (.cho, "
+                    ".chopro, .chordpro, .crd, .pro); - for standard input")
         ->required()
         ->type_name("");
     verb.add_flag("--macro", input.macro,
                   "read INPUT as a macro file (standard input is read as XML otherwise)");
 }
 
+void addFillVoicings(CLI::App& verb, Input& input) {
+    verb.add_flag("--fill-voicings", input.fillVoicings,
+                  "give chords that have no voicings a guitar and a piano voicing from the "
+                  "built-in table");
+}
+
 void addOutput(CLI::App& verb, std::string& output, const std::string& what) {
     verb.add_option("OUTPUT", output, what + "; - for standard output")->required()->type_name("");
 }
 
-Document readDocument(const Input& input) {
+namespace {
+
+Document readAsWritten(const Input& input) {
     if (input.path == "-") {
         const std::string bytes = readStandardInput();
         return input.macro ? parseMacro(bytes, Document(), standardInputName)
@@ -64,10 +77,30 @@ Document readDocument(const Input& input) {
     Document document;
     if (input.macro || isMacroPath(input.path)) {
         document.loadMacro(input.path);
+    } else if (isChordProPath(input.path)) {
+        ImportReport report;
+        document = loadChordPro(input.path, report);
+        printReport(std::filesystem::path(input.path).filename().string(), report.points);
     } else {
         document.loadXML(input.path);
     }
     return document;
+}
+
+}  // namespace
+
+Document readDocument(const Input& input) {
+    Document document = readAsWritten(input);
+    if (input.fillVoicings) {
+        fillVoicings(document);
+    }
+    return document;
+}
+
+void printReport(const std::string& name, const std::vector<std::string>& points) {
+    for (const std::string& point : points) {
+        std::cerr << name << ": " << point << "\n";
+    }
 }
 
 void writeOutput(const std::string& output, std::string_view bytes) {

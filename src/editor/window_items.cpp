@@ -1,9 +1,12 @@
 #include <QApplication>
 #include <QMessageBox>
+#include <QStatusBar>
+#include <QUndoStack>
 
 #include "common/error.h"
 #include "document/parsers.h"
 #include "document/text.h"
+#include "document/voicing_table.h"
 #include "editor/application.h"
 #include "editor/dialogs.h"
 #include "editor/document_window.h"
@@ -66,6 +69,97 @@ void DocumentWindow::guitarVoicingAction() {
     const std::optional<QString> voicing = dialog.getVoicing();
     if (voicing && !voicing->isEmpty()) {
         window.guitarVoicingLineEdit->setText(*voicing);
+    }
+}
+
+void DocumentWindow::suggestVoicingAction() {
+    guarded([this] {
+        const std::string name = parseName(text(window.chordNameLineEdit->text()));
+        if (name.empty()) {
+            return;
+        }
+        const std::optional<VoicingList> found[2] = {suggestGuitarVoicing(name),
+                                                     suggestPianoVoicing(name)};
+        if (!found[0] && !found[1]) {
+            statusBar()->showMessage(
+                QString("No voicings to suggest for %1: the table does not know its kind of "
+                        "chord. Nothing was changed.")
+                    .arg(qt(name)),
+                10000);
+            return;
+        }
+        QLineEdit* const fields[2] = {window.guitarVoicingLineEdit, window.pianoVoicingLineEdit};
+        SuggestedFields shown;
+        shown.name = window.chordNameLineEdit->text();
+        for (int i = 0; i < 2; ++i) {
+            shown.before[i] = fields[i]->text();
+            shown.after[i] = found[i] ? qt(joinVoicing(*found[i])) : shown.before[i];
+        }
+
+        // The chord selected in the table is the one being edited when the name field still
+        // names it: it takes the voicings at once. Any other name is a chord still to be added
+        // (or a renaming still to be applied), which only the fields hold until Add or Update.
+        suggested_.reset();
+        const std::optional<int> row = window.chordTableView->selectedRow();
+        if (row && static_cast<std::size_t>(*row) < doc->chordList.size() &&
+            doc->chordList[static_cast<std::size_t>(*row)]->name == name) {
+            const ChordPtr chord = doc->chordList[static_cast<std::size_t>(*row)];
+            QUndoStack& stack = model.undoStack();
+            const int start = stack.index();
+            model.closeMerge();
+            editStep("Suggest Voicings " + qt(name), [&] {
+                if (found[0]) {
+                    chord->voicings.set("guitar", *found[0]);
+                }
+                if (found[1]) {
+                    chord->voicings.set("piano", *found[1]);
+                }
+            });
+            window.chordTableView->populate(doc->chordList);
+            window.chordTableView->selectRow(*row);
+            if (stack.index() != start) {
+                shown.step = stack.command(stack.index() - 1);
+                shown.index = stack.index();
+                suggested_ = shown;
+            }
+        }
+        for (int i = 0; i < 2; ++i) {
+            fields[i]->setText(shown.after[i]);
+        }
+        statusBar()->showMessage(
+            !found[0] ? QString("Suggested a piano voicing for %1; slash chords get no guitar "
+                                "shape from the table.")
+                            .arg(qt(name))
+                      : QString("Suggested voicings for %1.").arg(qt(name)),
+            8000);
+    });
+}
+
+void DocumentWindow::followSuggestion() {
+    if (!suggested_) {
+        return;
+    }
+    const QUndoStack& stack = model.undoStack();
+    const SuggestedFields& shown = *suggested_;
+    // The step may be gone: dropped by a new edit after undoing it, or by a new session.
+    if (stack.command(shown.index - 1) != shown.step) {
+        suggested_.reset();
+        return;
+    }
+    QLineEdit* const fields[2] = {window.guitarVoicingLineEdit, window.pianoVoicingLineEdit};
+    const auto fieldsShow = [&](const QString(&texts)[2]) {
+        return window.chordNameLineEdit->text() == shown.name && fields[0]->text() == texts[0] &&
+               fields[1]->text() == texts[1];
+    };
+    const auto show = [&](const QString(&texts)[2]) {
+        for (int i = 0; i < 2; ++i) {
+            fields[i]->setText(texts[i]);
+        }
+    };
+    if (stack.index() == shown.index - 1 && fieldsShow(shown.after)) {
+        show(shown.before);
+    } else if (stack.index() == shown.index && fieldsShow(shown.before)) {
+        show(shown.after);
     }
 }
 

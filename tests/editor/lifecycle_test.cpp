@@ -100,7 +100,9 @@ TEST_F(Lifecycle, OpensXmlAndMacroFilesAndRecordsOnlyGoodReads) {
     });
     user.trigger(user.form().actionOpen);
     EXPECT_EQ(filter,
-              "Quillbar Markup Language files (*.xml *.qbml);;Quillbar Macro files (*.qbma)");
+              "All Quillbar files (*.xml *.qbml *.qbma *.cho *.chopro *.chordpro *.crd *.pro);;"
+              "Quillbar Markup Language files (*.xml *.qbml);;Quillbar Macro files (*.qbma);;"
+              "ChordPro files (*.cho *.chopro *.chordpro *.crd *.pro)");
     EXPECT_EQ(startedIn, QDir::homePath());
     EXPECT_EQ(user.doc().title, "From macro");
     EXPECT_EQ(user.form().titleLineEdit->text(), "From macro");
@@ -245,7 +247,7 @@ TEST_F(Lifecycle, ExportRemembersItsOwnFolder) {
         choose(qpath(pdf), &startedIn)(modal);
     });
     user.trigger(user.form().actionSave_PDF);
-    EXPECT_EQ(filter, "PDF files (*.pdf)");
+    EXPECT_EQ(filter, "PDF files (*.pdf);;PNG images (*.png);;SVG images (*.svg)");
     EXPECT_EQ(startedIn, QDir::homePath());
     EXPECT_EQ(test::readPdf(readText(pdf)).title, "Harbour Waltz");
 

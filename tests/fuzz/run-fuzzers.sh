@@ -1,6 +1,6 @@
 #!/bin/sh
 # Runs each fuzzer for a while from corpora seeded with the examples and the test fixtures, with
-# the dictionary of both formats' words (quillbar.dict).
+# the dictionary of the formats' words (quillbar.dict).
 # Usage: run-fuzzers.sh BIN-DIR WORK-DIR SOURCE-DIR SECONDS
 # A crash, a sanitizer report, a leak, or an input taking more than 10 seconds fails the run;
 # the input is saved in WORK-DIR/artifacts, to be added to tests/fixtures/fuzz/<target>/.
@@ -11,12 +11,13 @@ source=$3
 seconds=$4
 mkdir -p "$work/artifacts"
 status=0
-for target in xml macro render; do
+for target in xml macro chordpro render; do
     corpus="$work/corpus-$target"
     mkdir -p "$corpus"
     case $target in
         xml) seeds="$source/examples/*.qbml $source/tests/fixtures/fuzz/xml/*" ;;
         macro) seeds="$source/examples/*.qbma $source/tests/fixtures/fuzz/macro/*" ;;
+        chordpro) seeds="$source/tests/fixtures/chordpro/* $source/tests/fixtures/fuzz/chordpro/*" ;;
         render) seeds="$source/examples/* $source/tests/fixtures/fuzz/*/*" ;;
     esac
     for seed in $seeds; do

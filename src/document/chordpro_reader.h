@@ -1,0 +1,35 @@
+#pragma once
+
+// The ChordPro reader: songs written as directives in braces, chords in brackets inside lyrics,
+// chord grids and chord definitions, imported into a document.
+//
+// Strict where a song cannot be read as meant (an unclosed grid, a malformed chord definition, a
+// time that is not beats/unit: Error naming the file and line), lenient elsewhere: what the
+// document cannot hold is skipped and described in the import report, one plain sentence a point.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "document.h"
+
+namespace quillbar {
+
+// What an import could not carry over as written, or had to guess.
+struct ImportReport {
+    std::vector<std::string> points;
+};
+
+// Reads a ChordPro song. `fileName` names it in messages ("song.cho, line 12: …"). Points the
+// report already holds are kept; new ones are appended. Throws Error.
+Document readChordPro(std::string_view text, const std::string& fileName, ImportReport& report);
+
+// Reads a ChordPro file, named in messages by its file name. Throws Error.
+Document loadChordPro(const std::filesystem::path& path, ImportReport& report);
+
+// ChordPro files are told by their extension: .cho, .chopro, .chordpro, .crd or .pro, in any
+// letter case.
+bool isChordProPath(const std::filesystem::path& path);
+
+}  // namespace quillbar

@@ -1,0 +1,20 @@
+#pragma once
+
+// The ChordPro writer: a document as metadata directives, one chord definition per chord with
+// voicings, and each section as a chord grid of one cell a beat.
+
+#include <string>
+#include <vector>
+
+#include "document.h"
+
+namespace quillbar {
+
+// The ChordPro text of a document. What the format cannot hold (a length that is not a multiple of
+// half a beat, a block's notes, a chord without voicings that no block plays, a voicing that would
+// not read back as it is, …) is written as near as it can be, or left out, and described in
+// `report`, one sentence a point appended to what it holds. When nothing is reported, reading the
+// text back gives a document equal to `document`. Never throws for a document's content.
+std::string writeChordPro(const Document& document, std::vector<std::string>& report);
+
+}  // namespace quillbar
