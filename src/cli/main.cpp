@@ -16,33 +16,61 @@ constexpr char programName[] = "quillbar-cli";
 
 // The verbs in the order the overall help lists them.
 constexpr void (*verbs[])(CLI::App&) = {
-    quillbar::cli::addRender,
-    quillbar::cli::addConvert,
-    quillbar::cli::addCheck,
+    quillbar::cli::addRender, quillbar::cli::addBook,      quillbar::cli::addConvert,
+    quillbar::cli::addCheck,  quillbar::cli::addTranspose,
 };
 
-// What went wrong on the command line, in the program's words where the parser's would puzzle.
+// What went wrong on the command line, in the program's words where the parser's would puzzle:
+// a sentence that starts with a capital letter and ends with a full stop.
 std::string explain(const CLI::App& app, const CLI::ParseError& error) {
     const std::vector<std::string> leftOver = app.remaining(true);
+    std::string message = error.what();
     if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr && !leftOver.empty()) {
+        message = "Unexpected argument " + leftOver.front();
         for (const std::string& arg : leftOver) {
             if (arg.size() > 1 && arg.front() == '-') {
-                return "unknown option " + arg;
+                const std::vector<CLI::App*> chosen = app.get_subcommands();
+                message = "Unknown option " + arg + ": the options" +
+                          (chosen.empty() ? std::string() : " of " + chosen.front()->get_name()) +
+                          " are below";
+                break;
             }
         }
-        return "unexpected argument " + leftOver.front();
+    } else if (dynamic_cast<const CLI::RequiredError*>(&error) != nullptr &&
+               app.get_subcommands().empty() && !leftOver.empty()) {
+        message = "Unknown command " + leftOver.front() + ": the commands are below";
+    } else if (message.rfind("--", 0) == 0 && message.find(": ") != std::string::npos) {
+        // A validator's "--option: what it needs".
+        const std::size_t colon = message.find(": ");
+        const std::string option = message.substr(0, colon);
+        const std::string rest = message.substr(colon + 2);
+        const std::size_t required = rest.find(" required ");
+        if (required != std::string::npos && rest.ends_with(" missing")) {
+            // CLI11's "1 required NUMBER missing": the option ended the command line.
+            const std::size_t type = required + std::string_view(" required ").size();
+            message = "Option " + option + " needs a value (" +
+                      rest.substr(type, rest.size() - type - std::string_view(" missing").size()) +
+                      ")";
+        } else {
+            message = "Option " + option + " " + rest;
+        }
     }
-    if (dynamic_cast<const CLI::RequiredError*>(&error) != nullptr &&
-        app.get_subcommands().empty() && !leftOver.empty()) {
-        return "unknown command " + leftOver.front();
+    if (!message.empty() && message.front() >= 'a' && message.front() <= 'z') {
+        message.front() = static_cast<char>(message.front() - 'a' + 'A');
     }
-    return error.what();
+    if (!message.empty() && message.back() != '.') {
+        message += '.';
+    }
+    return message;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app("Check, convert and render Quillbar chord charts without a window.", programName);
+    CLI::App app(
+        "Check, convert, transpose and render Quillbar chord charts, and make songbooks,"
+        " without a window.",
+        programName);
     app.set_help_flag("-h,--help", "print this help and exit");
     app.set_version_flag("-V,--version", std::string(programName) + " " + quillbar::version,
                          "print the version and exit");

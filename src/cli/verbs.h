@@ -5,6 +5,11 @@
 // A new verb is one such function, listed in main.cpp.
 
 #include <CLI/CLI.hpp>
+#include <string>
+
+#include "chart/style.h"
+#include "document_io.h"
+#include "music/transpose.h"
 
 namespace quillbar::cli {
 
@@ -14,5 +19,29 @@ void addRender(CLI::App& app);
 void addConvert(CLI::App& app);
 // check INPUT: reads the document and prints a one-line summary.
 void addCheck(CLI::App& app);
+// transpose INPUT OUTPUT (--semitones N | --to KEY) [--from KEY] [--prefer sharps|flats]: the
+// document moved to another key, in the XML format.
+void addTranspose(CLI::App& app);
+
+// book OUTPUT SONG... [--title TEXT] [--list FILE] [--skip-bad] [page options]: many songs in one
+// PDF, with contents, page numbers and bookmarks.
+void addBook(CLI::App& app);
+
+// The page settings of render and book (--page-size, --unit, --beat-width, --margins,
+// --line-spacing, --font), written into `style`, which must outlive the verb.
+void addPageOptions(CLI::App& verb, Style& style);
+// Registers the chart fonts and the style's font, which may name any installed family.
+void registerStyleFont(const Style& style);
+
+// The options that ask for a transposition, on transpose and render: `semitones` names the one
+// that takes a number of semitones; --to, --from and --prefer.
+void addTranspositionOptions(CLI::App& verb, music::TransposeRequest& request,
+                             const std::string& semitones);
+bool asksForTransposition(const music::TransposeRequest& request);
+// Transposes a document read from `input` and returns the line that says what was done. A
+// target key of the other mode than the song's is a usage error (CLI::ValidationError); two
+// chords that would end with one name throw Error naming the input.
+std::string transposeForVerb(Document& document, const music::TransposeRequest& request,
+                             const Input& input);
 
 }  // namespace quillbar::cli

@@ -9,8 +9,10 @@
 #include <QMessageBox>
 #include <QScopedValueRollback>
 #include <QSettings>
+#include <QShowEvent>
 #include <QStatusBar>
 #include <map>
+#include <utility>
 
 #include "common/error.h"
 #include "common/version.h"
@@ -18,7 +20,9 @@
 #include "document/text.h"
 #include "editor/application.h"
 #include "editor/dialogs.h"
+#include "editor/transpose_dialog.h"
 #include "editor/window_support.h"
+#include "music/transpose.h"
 
 namespace quillbar {
 
@@ -74,6 +78,7 @@ void DocumentWindow::bindModel() {
     connect(&model, &EditingModel::restored, this, &DocumentWindow::refillForm);
     connect(&model, &EditingModel::changed, this, [this] { schedulePreview(previewDelay); });
     connect(&stack, &QUndoStack::indexChanged, this, &DocumentWindow::updateUndoActions);
+    connect(&stack, &QUndoStack::indexChanged, this, &DocumentWindow::followSuggestion);
     connect(qApp, &QApplication::focusChanged, this, &DocumentWindow::updateUndoActions);
     connect(window.menuEdit, &QMenu::aboutToShow, this, &DocumentWindow::updateUndoActions);
     updateUndoActions();
@@ -102,9 +107,11 @@ bool DocumentWindow::eventFilter(QObject* watched, QEvent* event) {
         auto* key = static_cast<QKeyEvent*>(event);
         const QKeySequence pressed(key->key() | static_cast<int>(key->modifiers()));
         const QList<QAction*> actions = {
-            window.actionNew,      window.actionOpen,   window.actionSave,    window.actionSave_as,
-            window.actionSave_PDF, window.actionPrint,  window.actionClose,   window.actionUndo,
-            window.actionRedo,     window.actionZoomIn, window.actionZoomOut, window.actionFitWidth,
+            window.actionNew,       window.actionOpen,     window.actionSave,
+            window.actionSave_as,   window.actionSave_PDF, window.actionPrint,
+            window.actionClose,     window.actionUndo,     window.actionRedo,
+            window.actionZoomIn,    window.actionZoomOut,  window.actionFitWidth,
+            window.actionTranspose,
         };
         for (QAction* action : actions) {
             for (const QKeySequence& shortcut : action->shortcuts()) {
@@ -160,6 +167,7 @@ void DocumentWindow::UIFileLoader() {
         {window.actionSave, &DocumentWindow::menuFileSaveAction},
         {window.actionSave_as, &DocumentWindow::menuFileSaveAsAction},
         {window.actionSave_PDF, &DocumentWindow::menuFileSavePDFAction},
+        {window.actionExportChordPro, &DocumentWindow::menuFileExportChordProAction},
         {window.actionPrint, &DocumentWindow::menuFilePrintAction},
         {window.actionClose, &DocumentWindow::menuFileCloseAction},
         {window.actionAbout, &DocumentWindow::menuFileAboutAction},
@@ -168,6 +176,7 @@ void DocumentWindow::UIFileLoader() {
         {window.actionCut, &DocumentWindow::menuEditCutAction},
         {window.actionCopy, &DocumentWindow::menuEditCopyAction},
         {window.actionPaste, &DocumentWindow::menuEditPasteAction},
+        {window.actionTranspose, &DocumentWindow::menuEditTransposeAction},
     };
     for (const auto& [action, handler] : actions) {
         connect(action, &QAction::triggered, this, handler);
@@ -193,6 +202,7 @@ void DocumentWindow::UIFileLoader() {
     window.actionCut->setShortcut(QKeySequence::Cut);
     window.actionCopy->setShortcut(QKeySequence::Copy);
     window.actionPaste->setShortcut(QKeySequence::Paste);
+    window.actionTranspose->setShortcut(QKeySequence("Ctrl+T"));
 
     const auto indexChanged = QOverload<int>::of(&QComboBox::currentIndexChanged);
     connect(window.pageSizeComboBox, indexChanged, this, &DocumentWindow::pageSizeAction);
@@ -204,6 +214,11 @@ void DocumentWindow::UIFileLoader() {
             &DocumentWindow::tabBarUpdateAction);
     connect(window.guitarVoicingButton, &QPushButton::clicked, this,
             &DocumentWindow::guitarVoicingAction);
+    connect(window.suggestVoicingButton, &QPushButton::clicked, this,
+            &DocumentWindow::suggestVoicingAction);
+    connect(window.chordNameLineEdit, &QLineEdit::textChanged, this, [this](const QString& name) {
+        window.suggestVoicingButton->setEnabled(!name.trimmed().isEmpty());
+    });
     connect(window.addChordButton, &QPushButton::clicked, this, &DocumentWindow::addChordAction);
     connect(window.removeChordButton, &QPushButton::clicked, this,
             &DocumentWindow::removeChordAction);
@@ -318,6 +333,31 @@ void DocumentWindow::editFocusedWidget(const char* operation) {
     }
 }
 
+void DocumentWindow::menuEditTransposeAction() {
+    guarded([this] {
+        TransposeDialog dialog(*doc, this);
+        if (dialog.exec() != QDialog::Accepted) {
+            return;
+        }
+        const music::TransposeRequest request = dialog.request();
+        // Tried on a copy first: a refused transposition changes nothing and is no step.
+        Document trial = *doc;
+        try {
+            music::transpose(trial, request);
+        } catch (const music::TranspositionError& error) {
+            warn("Cannot transpose", "The chords could not be transposed.", error.what());
+            return;
+        }
+        model.closeMerge();
+        std::optional<music::TransposeResult> result;
+        editStep("Transpose", [&] { result = music::transpose(*doc, request); });
+        refillForm();
+        if (result) {
+            statusBar()->showMessage(qt(music::describe(*result)), 10000);
+        }
+    });
+}
+
 void DocumentWindow::menuEditUndoAction() {
     // The focused field's own typing goes first, then the document's steps.
     if (auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
@@ -346,6 +386,14 @@ void DocumentWindow::menuEditCopyAction() {
 }
 void DocumentWindow::menuEditPasteAction() {
     editFocusedWidget("paste");
+}
+
+void DocumentWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (afterShown_) {
+        // Once the window has been drawn, not in the middle of showing it.
+        QTimer::singleShot(0, this, std::exchange(afterShown_, nullptr));
+    }
 }
 
 void DocumentWindow::closeEvent(QCloseEvent* event) {

@@ -14,6 +14,7 @@
 #include <QMainWindow>
 #include <QSet>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -127,6 +128,7 @@ class DocumentWindow : public QMainWindow {
     void menuFileSaveAction();
     void menuFileSaveAsAction();
     void menuFileSavePDFAction();
+    void menuFileExportChordProAction();
     void menuFilePrintAction();
     void menuFileCloseAction();
     void menuFileAboutAction();
@@ -135,6 +137,7 @@ class DocumentWindow : public QMainWindow {
     void menuEditCutAction();
     void menuEditCopyAction();
     void menuEditPasteAction();
+    void menuEditTransposeAction();
 
     void blockSectionClickedAction(const QString& text);
     void blockSectionChangedAction(int index);
@@ -143,6 +146,9 @@ class DocumentWindow : public QMainWindow {
     void sectionClickedAction(const QModelIndex& index);
     void blockClickedAction(const QModelIndex& index);
     void guitarVoicingAction();
+    // Fills both voicing fields from the built-in table for the chord name typed; the chord
+    // selected in the table, when it is the one named, takes them as one step of the history.
+    void suggestVoicingAction();
     void addChordAction();
     void updateChordAction();
     void removeChordAction();
@@ -155,6 +161,7 @@ class DocumentWindow : public QMainWindow {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
@@ -182,6 +189,20 @@ class DocumentWindow : public QMainWindow {
     void storeShownBlocks();
     std::optional<QString> askSavePath(const QString& directory);
     void warn(const QString& title, const QString& text, const QString& reason = {});
+    void inform(const QString& title, const QString& text, const QString& details);
+    // Voicing fields filled by Suggest follow its step through undo and redo, as long as they
+    // still show what it put or found there.
+    struct SuggestedFields {
+        const QUndoCommand* step = nullptr;
+        int index = 0;  // the history's index once the step was made
+        QString name;
+        QString before[2];  // guitar, piano
+        QString after[2];
+    };
+    std::optional<SuggestedFields> suggested_;
+    void followSuggestion();
+    // What a file opened before the window was on screen has to say, said once it is.
+    std::function<void()> afterShown_;
     void editFocusedWidget(const char* operation);
 };
 

@@ -7,8 +7,15 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QStatusBar>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "common/error.h"
+#include "document/chordpro_reader.h"
+#include "document/chordpro_writer.h"
 #include "document/file_io.h"
 #include "document/parsers.h"
 #include "document/text.h"
@@ -17,6 +24,8 @@
 #include "editor/document_window.h"
 #include "editor/printing.h"
 #include "editor/window_support.h"
+#include "layout/canvas.h"
+#include "layout/pictures.h"
 
 namespace quillbar {
 
@@ -25,9 +34,82 @@ using namespace window_support;
 namespace {
 
 const char* const openFilter =
-    "Quillbar Markup Language files (*.xml *.qbml);;Quillbar Macro files (*.qbma)";
+    "All Quillbar files (*.xml *.qbml *.qbma *.cho *.chopro *.chordpro *.crd *.pro);;"
+    "Quillbar Markup Language files (*.xml *.qbml);;Quillbar Macro files (*.qbma);;"
+    "ChordPro files (*.cho *.chopro *.chordpro *.crd *.pro)";
+const char* const chordProFilter = "ChordPro files (*.cho *.chopro *.chordpro *.crd *.pro)";
 const char* const saveFilter = "Quillbar ML files (*.xml *.qbml)";
 const char* const pdfFilter = "PDF files (*.pdf)";
+const char* const pngFilter = "PNG images (*.png)";
+const char* const svgFilter = "SVG images (*.svg)";
+// Pictures of the chart are made at the resolution the command line uses by default.
+constexpr double exportDpi = 150;
+
+// The chart in the format the file's extension names. A name without an extension takes the
+// dialog's chosen picture type and its extension; otherwise it is a PDF, as it always was.
+std::pair<std::filesystem::path, layout::ChartFormat> exportTarget(const QString& chosen,
+                                                                   const QString& filter) {
+    std::filesystem::path path(text(chosen));
+    if (!path.has_extension() && (filter == pngFilter || filter == svgFilter)) {
+        path += filter == pngFilter ? ".png" : ".svg";
+    }
+    return {path, layout::chartFormatOf(path)};
+}
+
+// The chart's pages as pictures, each with the file it goes to (name-1.png ... for several
+// pages). Throws Error.
+std::vector<std::pair<std::filesystem::path, std::string>> chartPictures(
+    const Renderer& renderer, const std::filesystem::path& path, layout::ChartFormat format) {
+    const std::scoped_lock hold(Renderer::fontLock());
+    const layout::PageTemplate page = renderer.pageTemplate();
+    layout::PictureOptions options;
+    options.dpi = exportDpi;
+    options.title = renderer.document.title;
+    layout::Pictures pictures =
+        layout::drawPictures(format, page.pageWidth, page.pageHeight, options,
+                             [&renderer](layout::Canvas& canvas) { renderer.draw(canvas); });
+    std::vector<std::pair<std::filesystem::path, std::string>> files;
+    for (std::size_t i = 0; i < pictures.files.size(); ++i) {
+        files.emplace_back(
+            layout::pagePicturePath(path, static_cast<int>(i) + 1, pictures.pageCount),
+            std::move(pictures.files[i]));
+    }
+    return files;
+}
+
+// Writes every file, each atomically; when one fails, those this call made are taken back.
+void writeAll(const std::vector<std::pair<std::filesystem::path, std::string>>& files) {
+    std::vector<std::filesystem::path> made;
+    try {
+        for (const auto& [path, bytes] : files) {
+            const bool existed = std::filesystem::exists(path);
+            writeFileAtomically(path, bytes);
+            if (!existed) {
+                made.push_back(path);
+            }
+        }
+    } catch (...) {
+        for (const std::filesystem::path& path : made) {
+            std::error_code ignored;
+            std::filesystem::remove(path, ignored);
+        }
+        throw;
+    }
+}
+
+// Files in another program's format are imported: the editor reads them but never saves over them.
+bool isImportedFile(const QString& path) {
+    return isMacroFile(path) || isChordProPath(text(path));
+}
+
+// One point a line, for a box's informative text.
+QString pointLines(const std::vector<std::string>& points) {
+    QStringList lines;
+    for (const std::string& point : points) {
+        lines << qt(point);
+    }
+    return lines.join('\n');
+}
 
 }  // namespace
 
@@ -69,9 +151,9 @@ bool DocumentWindow::saveWarning() {
     if (answer != QMessageBox::Save) {
         return false;
     }
-    // Never over a macro file: ask for a path instead.
+    // Never over an imported file: ask for a path instead.
     QString path;
-    const bool asked = !currentFilePath || isMacroFile(*currentFilePath);
+    const bool asked = !currentFilePath || isImportedFile(*currentFilePath);
     if (asked) {
         const std::optional<QString> chosen = askSavePath(QDir::homePath());
         if (!chosen) {
@@ -94,8 +176,11 @@ void DocumentWindow::openFile(const QString& filePath) {
     // A file gives its own song alone: it is read into a fresh document, which replaces the one
     // being edited only when the whole read succeeded.
     Document opened;
+    ImportReport report;
     if (isMacroFile(filePath)) {
         opened.loadMacro(text(filePath));
+    } else if (isChordProPath(text(filePath))) {
+        opened = loadChordPro(text(filePath), report);
     } else {
         opened.loadXML(text(filePath));
     }
@@ -105,13 +190,30 @@ void DocumentWindow::openFile(const QString& filePath) {
     updateRecentMenu();
     refillForm();
     updatePreview();
+    if (!report.points.empty()) {
+        // Said over the song it describes: a window still being made (a file given on the
+        // command line) says it once it is on screen.
+        const auto notes = [this, name = QFileInfo(filePath).fileName(),
+                            points = pointLines(report.points)] {
+            inform("Imported with notes",
+                   QString("%1 was imported; not everything in it could be kept as written.")
+                       .arg(name),
+                   points);
+        };
+        if (isVisible()) {
+            notes();
+        } else {
+            afterShown_ = notes;
+        }
+    }
 }
 
 void DocumentWindow::openOrReport(const QString& filePath) {
     try {
         openFile(filePath);
-    } catch (const std::exception&) {
-        UnreadableMessageBox().exec();
+    } catch (const std::exception& error) {
+        UnreadableMessageBox(QFileInfo(filePath).fileName(), QString::fromUtf8(error.what()))
+            .exec();
     }
 }
 
@@ -119,6 +221,12 @@ bool DocumentWindow::writeDocument(const QString& filePath) {
     if (isMacroFile(filePath)) {
         warn("Macro files cannot be written", "The document was not saved.",
              "Quillbar reads macro files but cannot write them. Please choose a .qbml file.");
+        return false;
+    }
+    if (isChordProPath(text(filePath))) {
+        warn("Not a Quillbar document", "The document was not saved.",
+             "A ChordPro file is written with File \u25B8 Export \u25B8 ChordPro\u2026. "
+             "Please choose a .qbml file to save the document.");
         return false;
     }
     try {
@@ -171,7 +279,7 @@ void DocumentWindow::menuFileOpenAction() {
 void DocumentWindow::menuFileSaveAction() {
     guarded([this] {
         readForm();
-        if (currentFilePath && !isMacroFile(*currentFilePath)) {
+        if (currentFilePath && !isImportedFile(*currentFilePath)) {
             saveFile(*currentFilePath);
         } else if (const std::optional<QString> path = askSavePath(getPath("workingPath"))) {
             saveFile(*path);
@@ -192,28 +300,90 @@ void DocumentWindow::menuFileSavePDFAction() {
     guarded([this] {
         readForm();
         updatePreview();
-        const QString path =
-            QFileDialog::getSaveFileName(window.tabWidget, "Save file", getPath("lastExportPath"),
-                                         pdfFilter, nullptr, fileDialogOptions);
+        QString filter;
+        const QString path = QFileDialog::getSaveFileName(
+            window.tabWidget, "Save file", getPath("lastExportPath"),
+            QString("%1;;%2;;%3").arg(pdfFilter, pngFilter, svgFilter), &filter, fileDialogOptions);
         if (path.isEmpty()) {
             return;
         }
+        const auto [target, format] = exportTarget(path, filter);
         // The chart over the song's own file would lose the song.
-        if (currentFilePath && isSameFile(text(path), text(*currentFilePath))) {
-            warn("Export failed", "The chart could not be exported.",
-                 QString("%1 is the document being edited: please choose another file for the "
-                         "chart.")
-                     .arg(QFileInfo(path).fileName()));
+        const auto refuseTheSong = [this](const std::filesystem::path& file) {
+            if (currentFilePath && isSameFile(file, text(*currentFilePath))) {
+                warn("Export failed", "The chart could not be exported.",
+                     QString("%1 is the document being edited: please choose another file for "
+                             "the chart.")
+                         .arg(QString::fromStdString(file.filename().string())));
+                return true;
+            }
+            return false;
+        };
+        if (refuseTheSong(target)) {
             return;
         }
         try {
-            renderer->savePDF(std::filesystem::path(text(path)));
+            if (format == layout::ChartFormat::Pdf) {
+                renderer->savePDF(target);
+            } else {
+                const auto files = chartPictures(*renderer, target, format);
+                for (const auto& file : files) {
+                    if (refuseTheSong(file.first)) {
+                        return;
+                    }
+                }
+                writeAll(files);
+            }
         } catch (const std::exception& error) {
             warn("Export failed", "The chart could not be exported.", error.what());
             return;
         }
         setPath("lastExportPath", path);
     });
+}
+
+void DocumentWindow::menuFileExportChordProAction() {
+    guarded([this] {
+        readForm();
+        QString path = QFileDialog::getSaveFileName(window.tabWidget, "Export ChordPro",
+                                                    getPath("lastExportPath"), chordProFilter,
+                                                    nullptr, fileDialogOptions);
+        if (path.isEmpty()) {
+            return;
+        }
+        if (QFileInfo(path).suffix().isEmpty()) {
+            path += ".cho";
+        }
+        if (currentFilePath && isSameFile(text(path), text(*currentFilePath))) {
+            warn("Export failed", "The song could not be exported.",
+                 QString("%1 is the document being edited: please choose another file for the "
+                         "ChordPro song.")
+                     .arg(QFileInfo(path).fileName()));
+            return;
+        }
+        std::vector<std::string> report;
+        try {
+            writeFileAtomically(text(path), writeChordPro(*doc, report));
+        } catch (const std::exception& error) {
+            warn("Export failed", "The song could not be exported.", error.what());
+            return;
+        }
+        setPath("lastExportPath", path);
+        if (!report.empty()) {
+            inform("Exported with notes",
+                   QString("%1 was written; not everything in the song could be kept as it is.")
+                       .arg(QFileInfo(path).fileName()),
+                   pointLines(report));
+        }
+        statusBar()->showMessage(QString("The song was exported to %1.").arg(path), 8000);
+    });
+}
+
+void DocumentWindow::inform(const QString& title, const QString& text, const QString& details) {
+    QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok, this);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setInformativeText(details);
+    box.exec();
 }
 
 void DocumentWindow::menuFilePrintAction() {

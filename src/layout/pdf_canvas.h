@@ -4,14 +4,14 @@
 // collected in memory; finish() hands it over or writes it to a file atomically, so a failed
 // render never leaves a partial file.
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
 
-#include "layout/canvas.h"
+#include "layout/cairo_canvas.h"
 
 using cairo_surface_t = struct _cairo_surface;
-using cairo_t = struct _cairo;
 
 namespace quillbar::layout {
 
@@ -20,39 +20,33 @@ struct PdfMetadata {
     std::string creator;
 };
 
-class PdfCanvas : public Canvas {
+class PdfCanvas : public CairoCanvas {
   public:
     PdfCanvas(double pageWidth, double pageHeight, const PdfMetadata& metadata);
+    // Writes the PDF to `out` as it is made instead of collecting it, so that a long document
+    // never sits in memory whole; finish() then returns nothing. `out` stays open and must
+    // outlive the canvas. A failed write makes the next check throw.
+    PdfCanvas(double pageWidth, double pageHeight, const PdfMetadata& metadata, std::FILE* out);
     ~PdfCanvas() override;
 
-    void drawString(double x, double y, std::string_view text) override;
-    void line(double x1, double y1, double x2, double y2) override;
-    void rect(double x, double y, double width, double height, bool stroke, bool fill) override;
-    void circle(double x, double y, double radius, bool stroke, bool fill) override;
-    void translate(double dx, double dy) override;
     void showPage() override;
+
+    // Adds a bookmark at the top level of the document's outline, leading to `page` (counted from
+    // 1). Pages later than the current one may be named. Throws Error.
+    void addOutline(const std::string& title, int page);
 
     // Ends the document and returns its bytes. Throws Error when cairo reports a failure.
     std::string finish();
 
-  protected:
-    void stateSaved() override;
-    void stateRestored() override;
-
   private:
+    void start(const PdfMetadata& metadata);
     void check() const;
-    void fillAndStroke(bool stroke, bool fill);
 
     struct SurfaceDeleter {
         void operator()(cairo_surface_t* surface) const;
     };
-    struct ContextDeleter {
-        void operator()(cairo_t* cr) const;
-    };
     std::string bytes_;
-    double pageHeight_;
     std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface_;
-    std::unique_ptr<cairo_t, ContextDeleter> cr_;
 };
 
 }  // namespace quillbar::layout

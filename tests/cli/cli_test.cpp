@@ -4,8 +4,11 @@
 #include <sys/sysmacros.h>
 
 #include <cstring>
+#include <regex>
+#include <set>
 #include <thread>
 
+#include "document/chordpro_reader.h"
 #include "document/document.h"
 #include "support/pdf_reader.h"
 #include "support/run.h"
@@ -74,7 +77,9 @@ TEST(Cli, ReportsFailuresAndLeavesNothingBehind) {
     const auto output = dir / "out.qbml";
     auto result = run(cli, {"convert", (dir / "bad.QBMA").string(), output.string()});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.err, "bad.QBMA, line 1: Command tempi not understood.\n");
+    EXPECT_EQ(result.err,
+              "bad.QBMA, line 1: Command tempi not understood. The commands are title, subtitle, "
+              "arranger, composer, tempo, timesig, chord, section and rem.\n");
     EXPECT_FALSE(std::filesystem::exists(output));
 
     result = run(cli, {"check", (dir / "missing.qbml").string()});
@@ -129,7 +134,9 @@ TEST(Cli, ReadsStandardInputForDash) {
     writeText(dir / "bad.qbma", "\\title Fine\n\\tempi 120\n");
     result = runWithInput(dir / "bad.qbma", {"render", "-", "--macro", (dir / "out.pdf").string()});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.err, "standard input, line 2: Command tempi not understood.\n");
+    EXPECT_EQ(result.err,
+              "standard input, line 2: Command tempi not understood. The commands are title, "
+              "subtitle, arranger, composer, tempo, timesig, chord, section and rem.\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "out.pdf"));
 
     // Both ends on the standard streams.
@@ -171,24 +178,29 @@ TEST(Cli, AnswersTheCommandLine) {
         {{"frobnicate", "a"},
          2,
          err,
-         {"unknown command frobnicate", "Usage: quillbar-cli [OPTIONS]"}},
+         {"Unknown command frobnicate: the commands are below.", "Usage: quillbar-cli [OPTIONS]"}},
         {{"render", input, "-", "--colour", "red"},
          2,
          err,
-         {"unknown option --colour", "Usage: quillbar-cli render [OPTIONS] INPUT OUTPUT"}},
-        {{"check", "-x", input}, 2, err, {"unknown option -x", "Usage: quillbar-cli check"}},
+         {"Unknown option --colour: the options of render are below.",
+          "Usage: quillbar-cli render [OPTIONS] INPUT OUTPUT"}},
+        {{"check", "-x", input},
+         2,
+         err,
+         {"Unknown option -x: the options of check are below.", "Usage: quillbar-cli check"}},
         {{"check", input, "extra"},
          2,
          err,
-         {"unexpected argument extra", "Usage: quillbar-cli check"}},
+         {"Unexpected argument extra.", "Usage: quillbar-cli check"}},
         {{"render", input, "-", "--line-spacing"},
          2,
          err,
-         {"--line-spacing: 1 required NUMBER missing", "Usage: quillbar-cli render"}},
+         {"Option --line-spacing needs a value (NUMBER).", "Usage: quillbar-cli render"}},
         {{"render", input, "-", "-p", "A3"},
          2,
          err,
-         {"--page-size: needs A4, A5, Letter or Legal, not \"A3\"", "Usage: quillbar-cli render"}},
+         {"Option --page-size needs A4, A5, Letter or Legal, not \"A3\"",
+          "Usage: quillbar-cli render"}},
         {{"check"}, 2, err, {"INPUT is required", "Usage: quillbar-cli check"}},
         {{"convert", "a"}, 2, err, {"OUTPUT is required", "Usage: quillbar-cli convert"}},
         {{"check", examples + "missing.qbml"}, 1, err, {"missing.qbml: No such file"}},
@@ -280,25 +292,29 @@ TEST(CliRender, FailsWithoutLeavingAFile) {
          "twelve-bar-blues.qbml: Two bars of 4 beats do not fit across the page: make the beat "
          "width or the margins smaller."},
         {{"--font", "No Such Family"}, 1, "No system font of the family No Such Family"},
-        {{"--page-size", "A3"}, 2, "--page-size: needs A4, A5, Letter or Legal, not \"A3\""},
-        {{"--page-size", "a4"}, 2, "--page-size: needs A4, A5, Letter or Legal, not \"a4\""},
-        {{"--unit", "furlong"}, 2, "--unit: needs mm, cm, inch, point or pica, not \"furlong\""},
-        {{"--beat-width", "wide"}, 2, "--beat-width: needs a number, not \"wide\""},
-        {{"--margins", "1,2,3"}, 2, "--margins: needs LEFT,TOP,RIGHT,BOTTOM, not \"1,2,3\""},
+        {{"--page-size", "A3"}, 2, "Option --page-size needs A4, A5, Letter or Legal, not \"A3\""},
+        {{"--page-size", "a4"}, 2, "Option --page-size needs A4, A5, Letter or Legal, not \"a4\""},
+        {{"--unit", "furlong"},
+         2,
+         "Option --unit needs mm, cm, inch, point or pica, not \"furlong\""},
+        {{"--beat-width", "wide"}, 2, "Option --beat-width needs a number, not \"wide\""},
+        {{"--margins", "1,2,3"}, 2, "Option --margins needs LEFT,TOP,RIGHT,BOTTOM, not \"1,2,3\""},
         {{"--margins", "1,2,3,4,5"},
          2,
-         "--margins: needs LEFT,TOP,RIGHT,BOTTOM, not \"1,2,3,4,5\""},
-        {{"--line-spacing"}, 2, "--line-spacing: 1 required NUMBER missing"},
-        {{"--line-spacing", "--font", "x"}, 2, "--line-spacing: needs a number, not \"--font\""},
-        {{"--colour", "red"}, 2, "unknown option --colour"},
-        {{"--margins", "-10,-10,-10,-10"}, 2, "--margins: needs 0 or more, not \"-10\""},
-        {{"-m", "10,10,10,-0.5"}, 2, "--margins: needs 0 or more, not \"-0.5\""},
-        {{"--margins", "10,nan,10,10"}, 2, "--margins: needs a number, not \"nan\""},
-        {{"--line-spacing", "-1"}, 2, "--line-spacing: needs a number above 0, not \"-1\""},
-        {{"-l", "0"}, 2, "--line-spacing: needs a number above 0, not \"0\""},
-        {{"--line-spacing", "inf"}, 2, "--line-spacing: needs a number, not \"inf\""},
-        {{"--beat-width", "0"}, 2, "--beat-width: needs a number above 0, not \"0\""},
-        {{"-b", "-3"}, 2, "--beat-width: needs a number above 0, not \"-3\""},
+         "Option --margins needs LEFT,TOP,RIGHT,BOTTOM, not \"1,2,3,4,5\""},
+        {{"--line-spacing"}, 2, "Option --line-spacing needs a value (NUMBER)."},
+        {{"--line-spacing", "--font", "x"},
+         2,
+         "Option --line-spacing needs a number, not \"--font\""},
+        {{"--colour", "red"}, 2, "Unknown option --colour: the options of render are below."},
+        {{"--margins", "-10,-10,-10,-10"}, 2, "Option --margins needs 0 or more, not \"-10\""},
+        {{"-m", "10,10,10,-0.5"}, 2, "Option --margins needs 0 or more, not \"-0.5\""},
+        {{"--margins", "10,nan,10,10"}, 2, "Option --margins needs a number, not \"nan\""},
+        {{"--line-spacing", "-1"}, 2, "Option --line-spacing needs a number above 0, not \"-1\""},
+        {{"-l", "0"}, 2, "Option --line-spacing needs a number above 0, not \"0\""},
+        {{"--line-spacing", "inf"}, 2, "Option --line-spacing needs a number, not \"inf\""},
+        {{"--beat-width", "0"}, 2, "Option --beat-width needs a number above 0, not \"0\""},
+        {{"-b", "-3"}, 2, "Option --beat-width needs a number above 0, not \"-3\""},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args{"render", input, output.string()};
@@ -380,6 +396,493 @@ TEST(CliRender, WritesIntoPipesAndDevicesAndRefusesFolders) {
     ASSERT_EQ(::lstat(device.c_str(), &info), 0);
     EXPECT_TRUE(S_ISCHR(info.st_mode));
     EXPECT_EQ(info.st_rdev, ::makedev(1, 3));
+}
+
+}  // namespace
+}  // namespace quillbar
+
+namespace quillbar {
+namespace {
+
+std::string chordNames(const Document& document) {
+    std::string names;
+    for (const ChordPtr& chord : document.chordList) {
+        names += (names.empty() ? "" : " ") + chord->name;
+    }
+    return names;
+}
+
+// A song in E♭ whose list holds both A♯ and B♭, which E♭ to F♯ would both name C♯.
+void writeEnharmonicSong(const std::filesystem::path& path) {
+    Document song;
+    song.title = "Enharmonic";
+    for (const char* name : {"E♭", "A♯", "B♭", "N.C."}) {
+        song.chordList.push_back(std::make_shared<Chord>(name));
+    }
+    song.chordList[0]->voicings.set("guitar", {"x", "6", "5", "3", "4", "3"});
+    song.chordList[1]->voicings.set("guitar", {"x", "1", "o", "3", "o", "1"});
+    song.sectionList.emplace_back(std::vector<Block>{Block(4, song.chordList[0])}, "A");
+    song.saveXML(path);
+}
+
+TEST(CliTranspose, WritesTheSongInTheNewKeyAndSaysSo) {
+    TempDir dir;
+    const std::string lanterns = examples + "paper-lanterns.qbml";
+    const auto output = dir / "up.qbml";
+    auto result = run(cli, {"transpose", lanterns, output.string(), "--semitones", "2"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "Transposed from G to A.\n");
+    EXPECT_EQ(result.err, "");
+    const Document up = Document::newFromXML(output);
+    EXPECT_EQ(chordNames(up), "A E F♯m D Bm7 E/G♯ Dadd9 C♯m");
+    EXPECT_EQ(*up.chordList[0]->voicings.find("guitar"),
+              (VoicingList{"5", "4", "2", "2", "2", "5"}));
+    EXPECT_EQ(*up.chordList[5]->voicings.find("piano"), (VoicingList{"G♯", "B", "E"}));
+    // The blocks play the new names.
+    EXPECT_EQ(up.sectionList.front().blockList.front().chord, up.chordList[0]);
+
+    // A key named either way, with or without the song's key; standard output takes the
+    // document, standard error the line.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--to", "Eb"}, {"--to=E♭", "--from", "G"}, {"-s", "-4"}}) {
+        std::vector<std::string> command = {"transpose", lanterns, "-"};
+        command.insert(command.end(), args.begin(), args.end());
+        result = run(cli, command);
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.err, "Transposed from G to E♭.\n") << args.front();
+        writeText(dir / "down.qbml", result.out);
+        EXPECT_EQ(chordNames(Document::newFromXML(dir / "down.qbml")),
+                  "E♭ B♭ Cm A♭ Fm7 B♭/D A♭add9 Gm");
+    }
+
+    // What it cannot move it leaves, and says so.
+    writeEnharmonicSong(dir / "enharmonic.qbml");
+    result =
+        run(cli, {"transpose", (dir / "enharmonic.qbml").string(), output.string(), "-s", "2"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out,
+              "Transposed from E♭ to F; left as it was: the guitar voicing of B♯, the name "
+              "\"N.C.\".\n");
+    EXPECT_EQ(chordNames(Document::newFromXML(output)), "F B♯ C N.C.");
+}
+
+TEST(CliTranspose, RefusesCollisionsAndWrongUsage) {
+    TempDir dir;
+    const std::string song = (dir / "enharmonic.qbml").string();
+    writeEnharmonicSong(song);
+    const auto output = dir / "out.qbml";
+    auto result =
+        run(cli, {"transpose", song, output.string(), "--semitones", "3", "--prefer", "sharps"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err,
+              "enharmonic.qbml: The chords A♯ and B♭ would both be named C♯: nothing was "
+              "transposed.\n");
+    EXPECT_FALSE(std::filesystem::exists(output));
+    // The same with flats is no collision.
+    result = run(cli, {"transpose", song, output.string(), "--semitones", "3"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+
+    const std::string lanterns = examples + "paper-lanterns.qbml";
+    const std::pair<std::vector<std::string>, std::string> usage[] = {
+        {{"transpose", lanterns, "-"}, "Say how far to transpose: give --semitones N or --to KEY."},
+        {{"transpose", lanterns, "-", "-s", "12"},
+         "--semitones needs a whole number from -11 to 11, not \"12\""},
+        {{"transpose", lanterns, "-", "-s", "1.5"}, "from -11 to 11, not \"1.5\""},
+        {{"transpose", lanterns, "-", "-s", "2", "--to", "A"}, "--semitones excludes --to"},
+        {{"transpose", lanterns, "-", "--to", "H"}, "--to needs a key such as C, E♭, Eb or C#m"},
+        {{"transpose", lanterns, "-", "--to", "Am"},
+         "--to needs a key of the song's mode: Am is minor and the song's key, G, is major. Name "
+         "the song's key with --from, such as --from Em."},
+        {{"transpose", lanterns, "-", "-s", "2", "--prefer", "naturals"},
+         "--prefer needs sharps or flats"},
+        {{"render", lanterns, "-", "--from", "G"}, "--from needs --transpose or --to"},
+        {{"render", lanterns, "-", "--transpose", "-12"}, "--transpose needs a whole number"},
+    };
+    for (const auto& [args, fragment] : usage) {
+        result = run(cli, args);
+        EXPECT_EQ(result.exitCode, 2) << fragment;
+        EXPECT_NE(result.err.find(fragment), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find("Usage: quillbar-cli " + args.front()), std::string::npos);
+        EXPECT_EQ(result.out, "") << fragment;
+    }
+}
+
+std::string pdfText(const std::string& bytes) {
+    std::string text;
+    for (const test::PdfPage& page : test::readPdf(bytes).pages) {
+        text += page.allText();
+    }
+    return text;
+}
+
+TEST(CliRender, PrintsTheChartInAnotherKeyLeavingTheDocument) {
+    TempDir dir;
+    const std::string lanterns = examples + "paper-lanterns.qbml";
+    const std::string before = readText(lanterns);
+    const auto output = dir / "lanterns.pdf";
+    auto result = run(cli, {"render", lanterns, output.string(), "--transpose", "2"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "Transposed from G to A.\n");
+    const std::string text = pdfText(readText(output));
+    for (const char* name : {"F♯m", "C♯m", "E/G♯", "Dadd9"}) {
+        EXPECT_NE(text.find(name), std::string::npos) << name << " in:\n" << text;
+    }
+    for (const char* name : {"D/F♯", "Cadd9", "Em\n"}) {
+        EXPECT_EQ(text.find(name), std::string::npos) << name;
+    }
+    EXPECT_EQ(readText(lanterns), before);
+
+    // The PDF on standard output, the line on standard error.
+    result = run(cli, {"render", lanterns, "-", "--to", "Bb"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "Transposed from G to B♭.\n");
+    EXPECT_NE(pdfText(result.out).find("F/A"), std::string::npos);
+}
+
+// A ChordPro song of eight grid sections and twelve chord definitions renders in one command; the
+// import report goes to standard error, a line a point.
+TEST(CliChordPro, RendersASongOfEightGridsInOneCommand) {
+    TempDir dir;
+    const std::string song = std::string(QUILLBAR_FIXTURES) + "/chordpro/lighthouse-keeper.cho";
+    const auto output = dir / "song.pdf";
+    const auto result = run(cli, {"render", song, output.string()});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err,
+              "lighthouse-keeper.cho: Directive {key: D} is not kept: the chart has no key.\n"
+              "lighthouse-keeper.cho: Repeats and endings in the grid at line 28 were written out "
+              "in full: the chart has no repeat signs.\n"
+              "lighthouse-keeper.cho: Bar repeat signs (% and %%) in the grid at line 38 were "
+              "written out in full: the chart has no repeat signs.\n"
+              "lighthouse-keeper.cho: Repeats and endings in the grid at line 48 were written out "
+              "in full: the chart has no repeat signs.\n"
+              "lighthouse-keeper.cho: Bar repeat signs (% and %%) in the grid at line 57 were "
+              "written out in full: the chart has no repeat signs.\n");
+    const test::PdfDocument pdf = test::readPdf(readText(output));
+    ASSERT_FALSE(pdf.pages.empty());
+    EXPECT_EQ(pdf.title, "The Lighthouse Keeper");
+    std::string text;
+    for (const test::PdfPage& page : pdf.pages) {
+        text += page.allText() + "\n";
+    }
+    for (const char* expected :
+         {"a reel in three parts", "Composer: Wren Abernathy", "Arranger: Tomas Oduya",
+          "Guitar chord voicings", "Intro", "Verse 1", "Chorus", "Verse 2", "Bridge", "Solo",
+          "Last chorus", "Outro", "F♯m", "D/F♯", "B♭maj7", "E9", "Asus4"}) {
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << " in:\n" << text;
+    }
+    const auto check = run("/usr/bin/qpdf", {"--check", output.string()});
+    EXPECT_EQ(check.exitCode, 0) << check.out;
+}
+
+TEST(CliChordPro, ConvertsBothWaysAndFillsVoicings) {
+    TempDir dir;
+    // Out of XML and back in: the same document, and nothing to report.
+    const std::string lanterns = examples + "paper-lanterns.qbml";
+    auto result = run(cli, {"convert", lanterns, (dir / "lanterns.CHO").string()});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    ImportReport report;
+    EXPECT_EQ(loadChordPro(dir / "lanterns.CHO", report), Document::newFromXML(lanterns));
+    result = run(cli, {"convert", (dir / "lanterns.CHO").string(), (dir / "back.qbml").string()});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(Document::newFromXML(dir / "back.qbml"), Document::newFromXML(lanterns));
+
+    // What a grid cannot hold is reported on the way out, one line a point.
+    writeText(dir / "song.qbma", "\\title Notes\n\\chord C\n\\chord F\n\\section A\nC,1.25\n");
+    result = run(cli, {"convert", (dir / "song.qbma").string(), (dir / "song.chopro").string()});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err,
+              "song.chopro: Chord F has no voicing and no block plays it, so a grid cannot hold "
+              "it.\n"
+              "song.chopro: A block of section \"A\" lasts 1.25 beats, which a grid cannot hold; "
+              "it was written as 1.5 beats.\n"
+              "song.chopro: Section \"A\" ends half-way through a beat; its last block was "
+              "written half a beat longer.\n");
+
+    // Chords without definitions get the table's voicings when asked, whatever the format.
+    writeText(dir / "bare.pro", "{title: Bare}\n{sog}\n| G . Em7 . | Cmaj9 . . . |\n{eog}\n");
+    for (const bool fill : {false, true}) {
+        std::vector<std::string> args = {"convert", (dir / "bare.pro").string(),
+                                         (dir / "bare.qbml").string()};
+        if (fill) {
+            args.push_back("--fill-voicings");
+        }
+        result = run(cli, args);
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        const Document document = Document::newFromXML(dir / "bare.qbml");
+        ASSERT_EQ(document.chordList.size(), 3u);
+        EXPECT_EQ(document.chordList[0]->voicings,
+                  fill ? VoicingMap({{"guitar", {"3", "2", "0", "0", "0", "3"}},
+                                     {"piano", {"G", "B", "D"}}})
+                       : VoicingMap());
+        EXPECT_EQ(document.chordList[1]->voicings.size(), fill ? 2u : 0u);
+        EXPECT_TRUE(document.chordList[2]->voicings.empty());  // a quality the table lacks
+    }
+    result = run(cli, {"render", "--fill-voicings", (dir / "bare.pro").string(),
+                       (dir / "bare.pdf").string()});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::string page = test::readPdf(readText(dir / "bare.pdf")).pages.at(0).allText();
+    EXPECT_NE(page.find("Piano chord voicings"), std::string::npos);
+    result = run(cli, {"check", "--fill-voicings", examples + "harbour-waltz.qbma"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+
+    // A reader's error names the file and line, and nothing is written.
+    writeText(dir / "open.cho", "{title: Open}\n{start_of_grid}\n| C . . . |\n");
+    result = run(cli, {"check", (dir / "open.cho").string()});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err,
+              "open.cho, line 2: The grid that starts here is not closed: {end_of_grid} is "
+              "missing.\n");
+    result = run(cli, {"render", (dir / "open.cho").string(), (dir / "open.pdf").string()});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_FALSE(std::filesystem::exists(dir / "open.pdf"));
+}
+
+TEST(CliBook, MakesABookWithContentsPageNumbersAndBookmarks) {
+    TempDir dir;
+    // Songs from the command line, then from a list whose paths are relative to its folder.
+    std::filesystem::create_directory(dir / "lists");
+    std::filesystem::copy_file(std::string(QUILLBAR_FIXTURES) + "/chordpro/lighthouse-keeper.cho",
+                               dir / "keeper.cho");
+    writeText(dir / "lists" / "more.txt",
+              "\n../keeper.cho\r\n" + examples + "harbour-waltz.qbma\n");
+    const auto output = dir / "book.pdf";
+    const auto result =
+        run(cli, {"book", output.string(), examples + "paper-lanterns.qbml",
+                  examples + "twelve-bar-blues.qbml", "--title", "Harbour Session", "--list",
+                  (dir / "lists" / "more.txt").string(), "--page-size", "Letter"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "");
+    // The ChordPro song's report comes once, though the song is read twice; no progress line
+    // when standard error is not a terminal.
+    EXPECT_EQ(result.err.find("\r"), std::string::npos);
+    EXPECT_EQ(result.err.find("keeper.cho: Directive {key: D} is not kept"), 0u) << result.err;
+    EXPECT_EQ(result.err.find("Directive {key: D}", 20), std::string::npos) << result.err;
+
+    const test::PdfDocument pdf = test::readPdf(readText(output));
+    EXPECT_EQ(pdf.title, "Harbour Session");
+    EXPECT_NE(pdf.pages.at(0).find("Harbour Session"), nullptr);
+    EXPECT_NE(pdf.pages.at(1).find("Contents"), nullptr);
+    EXPECT_EQ(pdf.pages[0].width, 612);
+    const std::vector<std::string> titles = {"Paper Lanterns", "Twelve Bar Blues in A",
+                                             "The Lighthouse Keeper", "Harbour Waltz"};
+    ASSERT_EQ(pdf.outline.size(), titles.size());
+    // Each entry: the title at the left margin, its page number on the same baseline.
+    std::size_t found = 0;
+    for (const test::PdfLine& line : pdf.pages[1].lines) {
+        const test::PdfLine* number = nullptr;
+        for (const test::PdfLine& other : pdf.pages[1].lines) {
+            if (std::abs(other.baseline - line.baseline) < 0.01 && other.x > 300 &&
+                std::regex_match(other.text, std::regex("[0-9]+"))) {
+                number = &other;
+            }
+        }
+        if (std::abs(line.x - 10 * 72 / 25.4) > 0.01 || number == nullptr) {
+            continue;
+        }
+        ASSERT_LT(found, titles.size());
+        const int page = std::stoi(number->text);
+        EXPECT_EQ(line.text, titles[found]);
+        EXPECT_EQ(pdf.outline[found].title, titles[found]);
+        EXPECT_EQ(pdf.outline[found].page, page);
+        // The song starts there, its title on top and the page's number at the foot.
+        ASSERT_LE(page, static_cast<int>(pdf.pages.size()));
+        const test::PdfPage& start = pdf.pages[page - 1];
+        ASSERT_FALSE(start.lines.empty());
+        EXPECT_EQ(start.lines.front().text, titles[found]);
+        EXPECT_EQ(start.lines.back().text, std::to_string(page));
+        ++found;
+    }
+    EXPECT_EQ(found, titles.size());
+    EXPECT_EQ(run("/usr/bin/qpdf", {"--check", output.string()}).exitCode, 0);
+}
+
+TEST(CliBook, ABadSongStopsTheBookUnlessSkipped) {
+    TempDir dir;
+    writeText(dir / "bad.qbma", "\\tempi 120");
+    writeText(dir / "book.pdf", "the old book");
+    const std::string bad = (dir / "bad.qbma").string();
+    const std::string missing = (dir / "missing.qbml").string();
+    const std::string output = (dir / "book.pdf").string();
+    const std::string badReason =
+        "bad.qbma, line 1: Command tempi not understood. The commands are title, subtitle, "
+        "arranger, composer, tempo, timesig, chord, section and rem.\n";
+
+    auto result = run(cli, {"book", output, examples + "paper-lanterns.qbml", bad, missing});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, badReason);
+    EXPECT_EQ(readText(output), "the old book");
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".quillbar")) << entry.path();
+    }
+
+    // Left out, one line a song; the book holds the rest.
+    result = run(cli, {"book", output, bad, examples + "paper-lanterns.qbml", missing,
+                       examples + "harbour-waltz.qbma", "--skip-bad"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err,
+              badReason + missing + ": Cannot open " + missing + ": No such file or directory\n");
+    const test::PdfDocument pdf = test::readPdf(readText(output));
+    ASSERT_EQ(pdf.outline.size(), 2u);
+    EXPECT_EQ(pdf.outline[0].title, "Paper Lanterns");
+    EXPECT_EQ(pdf.outline[1].title, "Harbour Waltz");
+
+    // Nothing left to print fails, even with --skip-bad.
+    result = run(cli, {"book", (dir / "none.pdf").string(), bad, "--skip-bad"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_FALSE(std::filesystem::exists(dir / "none.pdf"));
+}
+
+TEST(CliBook, RefusesWhatCannotMakeABook) {
+    TempDir dir;
+    const std::string song = examples + "paper-lanterns.qbml";
+    const std::string output = (dir / "book.pdf").string();
+    const struct {
+        std::vector<std::string> args;
+        int exitCode;
+        const char* message;
+    } cases[] = {
+        {{"book", output}, 2, "A book needs at least one SONG"},
+        {{"book", output, song, "-"}, 2, "standard input"},
+        {{"book", output, song, "--margins", "10,10,10,3"},
+         2,
+         "Option --margins needs a bottom margin of at least 4.3 mm"},
+        {{"book", output, song, "--list", (dir / "absent.txt").string()}, 1, "absent.txt"},
+        {{"book", song, examples + "twelve-bar-blues.qbml", song}, 1, "it is one of the songs"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        const auto result = run(cli, c.args);
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+        EXPECT_FALSE(std::filesystem::exists(output));
+    }
+}
+
+// The width and height a PNG's header gives, or {0, 0} for what is not a PNG.
+std::pair<int, int> pngSize(const std::string& bytes) {
+    if (bytes.size() < 24 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) {
+        return {0, 0};
+    }
+    const auto at = [&](std::size_t i) {
+        int value = 0;
+        for (std::size_t k = i; k < i + 4; ++k) {
+            value = value << 8 | static_cast<unsigned char>(bytes[k]);
+        }
+        return value;
+    };
+    return {at(16), at(20)};
+}
+
+TEST(CliRender, WritesPicturesOneAPageByTheOutputsExtension) {
+    TempDir dir;
+    const std::string lanterns = examples + "paper-lanterns.qbml";  // two A4 pages
+    const auto files = [&] {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+            names.insert(entry.path().filename().string());
+        }
+        return names;
+    };
+
+    auto result = run(cli, {"render", lanterns, (dir / "chart.png").string()});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "");  // no progress line off a terminal
+    EXPECT_EQ(files(), (std::set<std::string>{"chart-1.png", "chart-2.png"}));
+    for (const char* name : {"chart-1.png", "chart-2.png"}) {
+        EXPECT_EQ(pngSize(readText(dir / name)), std::make_pair(1240, 1754)) << name;
+    }
+    // One page alone, at OUTPUT as given, at another resolution.
+    result = run(cli, {"render", lanterns, (dir / "second.png").string(), "--page", "2", "--dpi",
+                       "72", "--page-size", "Letter"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(pngSize(readText(dir / "second.png")), std::make_pair(612, 792));
+
+    // SVG, the extension in any case; the chord names are text.
+    result = run(cli, {"render", lanterns, (dir / "Chart.SVG").string()});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::string svg = readText(dir / "Chart-1.SVG");
+    EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
+    EXPECT_NE(svg.find(">Cadd9</text>"), std::string::npos);
+    EXPECT_NE(svg.find(">D/F\u266f</text>"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(dir / "Chart-2.SVG"));
+
+    // A one-page chart keeps OUTPUT's name, and may go to standard output.
+    Document({}, {}, "One Page").saveXML(dir / "one.qbml");
+    result = run(cli, {"render", (dir / "one.qbml").string(), (dir / "one.png").string()});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(pngSize(readText(dir / "one.png")), std::make_pair(1240, 1754));
+    result =
+        run(cli, {"render", (dir / "one.qbml").string(), "-", "--format", "png", "--dpi", "300"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(pngSize(result.out), std::make_pair(2480, 3508));
+    result = run(cli, {"render", lanterns, "-", "--format", "svg", "--page", "1"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find(">Paper Lanterns</text>"), std::string::npos);
+}
+
+TEST(CliRender, RefusesPicturesItCannotWriteAndLeavesNothing) {
+    TempDir dir;
+    const std::string lanterns = examples + "paper-lanterns.qbml";
+    const std::string png = (dir / "chart.png").string();
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{png, "--dpi", "0"}, 2, "Option --dpi needs a number above 0 and at most 2400, not \"0\""},
+        {{png, "--dpi", "-150"}, 2, "at most 2400, not \"-150\""},
+        {{png, "--dpi", "2401"}, 2, "at most 2400, not \"2401\""},
+        {{png, "--dpi", "high"}, 2, "at most 2400, not \"high\""},
+        {{png, "--page", "0"}, 2, "Option --page needs a page number from 1, not \"0\""},
+        {{png, "--page", "3"},
+         1,
+         "paper-lanterns.qbml: The chart has 2 pages, so there is no page 3."},
+        {{(dir / "chart.pdf").string(), "--page", "1"}, 2, "--page needs a PNG or SVG OUTPUT"},
+        {{"-", "--format", "png"}, 2, "- takes one page and the chart has 2"},
+        {{png, "--format", "gif"}, 2, "Option --format needs pdf, png or svg, not \"gif\""},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"render", lanterns};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE(args[3] + " " + args[4]);
+        const auto result = run(cli, args);
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+        EXPECT_EQ(result.out, "");
+        EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+    }
+}
+
+TEST(CliRender, ShowsProgressOfALongRenderOnATerminalOnly) {
+    TempDir dir;
+    // A5 with wide margins: ten pages. `script` gives the program a terminal and prints what
+    // it writes there.
+    const std::vector<std::string> render{cli,
+                                          "render",
+                                          examples + "paper-lanterns.qbml",
+                                          (dir / "page.png").string(),
+                                          "--page-size",
+                                          "A5",
+                                          "--margins",
+                                          "10,50,10,50",
+                                          "--dpi",
+                                          "20"};
+    std::string command;
+    for (const std::string& arg : render) {
+        command += "'" + arg + "' ";
+    }
+    const auto onTerminal = run("/usr/bin/script", {"-qec", command, "/dev/null"});
+    ASSERT_EQ(onTerminal.exitCode, 0) << onTerminal.out;
+    EXPECT_NE(onTerminal.out.find("\r[page 1/10]"), std::string::npos) << onTerminal.out;
+    EXPECT_NE(onTerminal.out.find("\r[page 10/10]"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(dir / "page-10.png"));
+
+    const auto offTerminal = run(cli, {render.begin() + 1, render.end()});
+    ASSERT_EQ(offTerminal.exitCode, 0) << offTerminal.err;
+    EXPECT_EQ(offTerminal.err, "");
 }
 
 }  // namespace

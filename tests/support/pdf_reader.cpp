@@ -2,6 +2,7 @@
 
 #include <mupdf/fitz.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace quillbar::test {
@@ -66,6 +67,39 @@ std::string metadata(fz_context* ctx, fz_document* doc, const char* key) {
     return found > 0 ? std::string(buffer) : std::string();
 }
 
+fz_outline* loadOutline(fz_context* ctx, fz_document* doc) {
+    fz_outline* outline = nullptr;
+    fz_var(outline);
+    fz_try(ctx) {
+        outline = fz_load_outline(ctx, doc);
+    }
+    fz_catch(ctx) {
+        outline = nullptr;
+    }
+    return outline;
+}
+
+// The page a bookmark leads to, from 0; -1 when MuPDF cannot tell.
+int pageOf(fz_context* ctx, fz_document* doc, fz_location location) {
+    int page = -1;
+    fz_var(page);
+    fz_try(ctx) {
+        page = fz_page_number_from_location(ctx, doc, location);
+    }
+    fz_catch(ctx) {
+        page = -1;
+    }
+    return page;
+}
+
+void collectOutline(fz_context* ctx, fz_document* doc, const fz_outline* item, int depth,
+                    std::vector<PdfOutlineEntry>& out) {
+    for (; item != nullptr; item = item->next) {
+        out.push_back({item->title ? item->title : "", pageOf(ctx, doc, item->page) + 1, depth});
+        collectOutline(ctx, doc, item->down, depth + 1, out);
+    }
+}
+
 }  // namespace
 
 const PdfLine* PdfPage::find(const std::string& text) const {
@@ -101,6 +135,10 @@ PdfDocument readPdf(const std::string& bytes) {
     PdfDocument result;
     result.title = metadata(ctx, doc, FZ_META_INFO_TITLE);
     result.creator = metadata(ctx, doc, "info:Creator");
+    if (fz_outline* outline = loadOutline(ctx, doc)) {
+        collectOutline(ctx, doc, outline, 0, result.outline);
+        fz_drop_outline(ctx, outline);
+    }
     bool failed = false;
     for (int i = 0; i < pageCount && !failed; ++i) {
         PageText page{nullptr, {}};
@@ -124,6 +162,9 @@ PdfDocument readPdf(const std::string& bytes) {
                         text.fontSize = ch->size;
                         text.fontName = fz_font_name(ctx, ch->font);
                     }
+                    text.chars.push_back({static_cast<char32_t>(ch->c), ch->origin.x,
+                                          std::max(ch->quad.lr.x, ch->quad.ur.x),
+                                          fz_font_name(ctx, ch->font)});
                     char utf8[8];
                     const int length = fz_runetochar(utf8, ch->c);
                     text.text.append(utf8, static_cast<std::size_t>(length));

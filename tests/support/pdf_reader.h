@@ -8,12 +8,20 @@
 
 namespace quillbar::test {
 
+struct PdfChar {
+    char32_t c = 0;
+    double x = 0;      // origin of its glyph
+    double right = 0;  // right edge of its box: the glyph's origin plus its advance
+    std::string fontName;
+};
+
 struct PdfLine {
     std::string text;
     double x = 0;         // left end of the first character's baseline
     double baseline = 0;  // y of the baseline
     double fontSize = 0;
-    std::string fontName;
+    std::string fontName;        // of the first character
+    std::vector<PdfChar> chars;  // in the order MuPDF reads them
 };
 
 struct PdfPage {
@@ -25,9 +33,17 @@ struct PdfPage {
     std::string allText() const;
 };
 
+// A bookmark of the document's outline, and the page it leads to, counted from 1.
+struct PdfOutlineEntry {
+    std::string title;
+    int page = 0;
+    int depth = 0;  // 0 at the top level
+};
+
 struct PdfDocument {
     std::vector<PdfPage> pages;
-    std::string title;  // from the document information
+    std::vector<PdfOutlineEntry> outline;  // in reading order, children after their parent
+    std::string title;                     // from the document information
     std::string creator;
 };
 
