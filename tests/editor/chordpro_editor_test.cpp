@@ -38,16 +38,11 @@ const char* const harbourSong = R"({title: Harbour Lights}
 
 // Answers a file dialog with `path`, noting its file types.
 Modals::Answer choose(const QString& path, QStringList* filters = nullptr) {
-    return [path, filters](QWidget* modal) {
-        auto* dialog = qobject_cast<QFileDialog*>(modal);
-        ASSERT_NE(dialog, nullptr);
+    return test::answerFileDialog(path, [filters](QFileDialog& dialog) {
         if (filters != nullptr) {
-            *filters = dialog->nameFilters();
+            *filters = dialog.nameFilters();
         }
-        dialog->setOption(QFileDialog::DontConfirmOverwrite);
-        dialog->selectFile(path);
-        QMetaObject::invokeMethod(dialog, "accept");
-    };
+    });
 }
 
 QStringList rowOf(MTableView* table, int row) {

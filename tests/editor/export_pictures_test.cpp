@@ -21,17 +21,12 @@ using test::TempDir;
 
 // Answers the save dialog with a file name and, when given, one of its file types.
 Modals::Answer exportTo(const QString& path, const QString& type = {}) {
-    return [path, type](QWidget* modal) {
-        auto* dialog = qobject_cast<QFileDialog*>(modal);
-        ASSERT_NE(dialog, nullptr);
-        dialog->setOption(QFileDialog::DontConfirmOverwrite);
+    return test::answerFileDialog(path, [type](QFileDialog& dialog) {
         if (!type.isEmpty()) {
-            ASSERT_TRUE(dialog->nameFilters().contains(type));
-            dialog->selectNameFilter(type);
+            ASSERT_TRUE(dialog.nameFilters().contains(type));
+            dialog.selectNameFilter(type);
         }
-        dialog->selectFile(path);
-        QMetaObject::invokeMethod(dialog, "accept");
-    };
+    });
 }
 
 std::set<std::string> filesIn(const TempDir& dir) {

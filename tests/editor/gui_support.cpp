@@ -59,14 +59,21 @@ void Modals::press(QMessageBox::StandardButton button) {
     });
 }
 
-void Modals::chooseFile(const QString& path) {
-    expect([path](QWidget* modal) {
+Modals::Answer answerFileDialog(const QString& path, std::function<void(QFileDialog&)> look) {
+    return [path, look = std::move(look)](QWidget* modal) {
         auto* dialog = qobject_cast<QFileDialog*>(modal);
         ASSERT_NE(dialog, nullptr) << modal->windowTitle().toStdString();
+        if (look) {
+            look(*dialog);
+        }
         dialog->setOption(QFileDialog::DontConfirmOverwrite);
         dialog->selectFile(path);
         QMetaObject::invokeMethod(dialog, "accept");
-    });
+    };
+}
+
+void Modals::chooseFile(const QString& path) {
+    expect(answerFileDialog(path));
 }
 
 void Modals::cancelDialog() {

@@ -53,6 +53,11 @@ class Modals : public QObject {
     int unexpected_ = 0;
 };
 
+// Answers a file dialog with `path` (overwriting without asking), after `look` has seen it: to
+// note where it started or its file types, or to pick one of them.
+Modals::Answer answerFileDialog(const QString& path,
+                                std::function<void(QFileDialog&)> look = nullptr);
+
 // The window as start-up makes it, with Qt's own file dialogs.
 std::unique_ptr<DocumentWindow> makeWindow(std::optional<QString> file = std::nullopt);
 

@@ -23,16 +23,11 @@ using test::writeText;
 
 // Answers a file dialog, noting the folder it started in.
 Modals::Answer choose(const QString& path, QString* startedIn = nullptr) {
-    return [path, startedIn](QWidget* modal) {
-        auto* dialog = qobject_cast<QFileDialog*>(modal);
-        ASSERT_NE(dialog, nullptr);
+    return test::answerFileDialog(path, [startedIn](QFileDialog& dialog) {
         if (startedIn != nullptr) {
-            *startedIn = dialog->directory().absolutePath();
+            *startedIn = dialog.directory().absolutePath();
         }
-        dialog->setOption(QFileDialog::DontConfirmOverwrite);
-        dialog->selectFile(path);
-        QMetaObject::invokeMethod(dialog, "accept");
-    };
+    });
 }
 
 Modals::Answer cancel(QString* caption = nullptr, QString* filter = nullptr) {
