@@ -52,8 +52,12 @@ void addInput(CLI::App& verb, Input& input) {
                     ".chopro, .chordpro, .crd, .pro); - for standard input")
         ->required()
         ->type_name("");
-    verb.add_flag("--macro", input.macro,
-                  "read INPUT as a macro file (standard input is read as XML otherwise)");
+    CLI::Option* macro =
+        verb.add_flag("--macro", input.macro,
+                      "read INPUT as a macro file (standard input is read as XML otherwise)");
+    verb.add_flag("--chordpro", input.chordPro,
+                  "read INPUT as a ChordPro song (standard input is read as XML otherwise)")
+        ->excludes(macro);
 }
 
 void addFillVoicings(CLI::App& verb, Input& input) {
@@ -71,13 +75,19 @@ namespace {
 Document readAsWritten(const Input& input) {
     if (input.path == "-") {
         const std::string bytes = readStandardInput();
+        if (input.chordPro) {
+            ImportReport report;
+            Document document = readChordPro(bytes, standardInputName, report);
+            printReport(standardInputName, report.points);
+            return document;
+        }
         return input.macro ? parseMacro(bytes, Document(), standardInputName)
                            : parseXML(bytes, standardInputName);
     }
     Document document;
-    if (input.macro || isMacroPath(input.path)) {
+    if (input.macro || (!input.chordPro && isMacroPath(input.path))) {
         document.loadMacro(input.path);
-    } else if (isChordProPath(input.path)) {
+    } else if (input.chordPro || isChordProPath(input.path)) {
         ImportReport report;
         document = loadChordPro(input.path, report);
         printReport(std::filesystem::path(input.path).filename().string(), report.points);

@@ -16,10 +16,11 @@ namespace quillbar::cli {
 struct Input {
     std::string path;
     bool macro = false;         // read as a macro file whatever the path
+    bool chordPro = false;      // read as a ChordPro song whatever the path
     bool fillVoicings = false;  // give chords without voicings the built-in table's
 };
 
-// Adds the INPUT argument and the --macro flag to a verb.
+// Adds the INPUT argument and the --macro and --chordpro flags to a verb.
 void addInput(CLI::App& verb, Input& input);
 
 // Adds the --fill-voicings flag to a verb that reads INPUT.
@@ -29,9 +30,9 @@ void addFillVoicings(CLI::App& verb, Input& input);
 void addOutput(CLI::App& verb, std::string& output, const std::string& what);
 
 // Reads a document as the editor opens it: macro and ChordPro files by their extensions (or
-// --macro), anything else as XML. Standard input is XML unless --macro is given. What a ChordPro
-// import could not keep goes to standard error, a line a point. With --fill-voicings, chords
-// without voicings get the table's. Throws Error.
+// --macro), anything else as XML. Standard input is XML unless --macro or --chordpro is given. What
+// a ChordPro import could not keep goes to standard error, a line a point. With --fill-voicings,
+// chords without voicings get the table's. Throws Error.
 Document readDocument(const Input& input);
 
 // Prints the points of an import or export report on standard error, each after `name`.

@@ -139,6 +139,18 @@ TEST(Cli, ReadsStandardInputForDash) {
               "subtitle, arranger, composer, tempo, timesig, chord, section and rem.\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "out.pdf"));
 
+    // A ChordPro song on standard input, and a file whose name says otherwise, by --chordpro.
+    writeText(dir / "song.txt",
+              "{title: Piped}\n{key: G}\n{start_of_grid}\n| G . . . | C . D . |\n{end_of_grid}\n");
+    result = runWithInput(dir / "song.txt", {"check", "--chordpro", "-"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "\"Piped\": 3 chords, 1 section, 3 blocks, 8 beats\n");
+    EXPECT_EQ(result.err.rfind("standard input: ", 0), 0u) << result.err;  // the key not kept
+    result = run(cli, {"check", "--chordpro", (dir / "song.txt").string()});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    result = run(cli, {"check", "--chordpro", "--macro", (dir / "song.txt").string()});
+    EXPECT_EQ(result.exitCode, 2);
+
     // Both ends on the standard streams.
     result = runWithInput(examples + "twelve-bar-blues.qbml", {"render", "-", "-"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
