@@ -1,5 +1,7 @@
 #include "layout/svg_canvas.h"
 
+#include <hb-subset.h>
+
 #include <algorithm>
 #include <charconv>
 #include <fstream>
@@ -99,6 +101,35 @@ std::string readFontFile(const std::filesystem::path& file) {
     return bytes.str();
 }
 
+// The font cut down to the glyphs of the characters (and what its layout tables reach from
+// them), without hinting: a page's picture then carries some kilobytes of font rather than the
+// whole file. Empty when the font cannot be cut, and the whole file is embedded instead.
+std::string subsetFont(const std::string& bytes, const std::u32string& characters) {
+    hb_blob_t* blob = hb_blob_create(bytes.data(), static_cast<unsigned>(bytes.size()),
+                                     HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+    hb_face_t* face = hb_face_create(blob, 0);
+    hb_blob_destroy(blob);
+    std::string subset;
+    if (hb_subset_input_t* input = hb_subset_input_create_or_fail()) {
+        hb_set_t* unicodes = hb_subset_input_unicode_set(input);
+        for (const char32_t c : characters) {
+            hb_set_add(unicodes, c);
+        }
+        hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_NO_HINTING);
+        if (hb_face_t* cut = hb_subset_or_fail(face, input)) {
+            hb_blob_t* result = hb_face_reference_blob(cut);
+            unsigned length = 0;
+            const char* data = hb_blob_get_data(result, &length);
+            subset.assign(data, length);
+            hb_blob_destroy(result);
+            hb_face_destroy(cut);
+        }
+        hb_subset_input_destroy(input);
+    }
+    hb_face_destroy(face);
+    return subset;
+}
+
 // A family name that needs no quoting inside a quoted CSS string or XML attribute.
 std::string plainName(std::string_view name) {
     std::string out;
@@ -123,37 +154,34 @@ SvgCanvas::SvgCanvas(double pageWidth, double pageHeight, std::string title, int
       title_(std::move(title)),
       onlyPage_(onlyPage) {}
 
-std::string SvgCanvas::familyOf(const Font& font) {
+std::string SvgCanvas::familyOf(const Font& font, std::string_view text) {
     auto known = fontFaces_.find(font.file());
     if (known == fontFaces_.end()) {
         std::string extension = font.file().extension().string();
         std::transform(extension.begin(), extension.end(), extension.begin(),
                        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        std::string family;
-        std::string rule;
+        FontFace face;
         if (extension == ".ttc" || extension == ".otc") {
             // A collection holds several fonts and pictures cannot say which: the font is
             // named by its family, for the viewer to find.
-            family = plainName(font.name());
+            face.family = plainName(font.name());
         } else {
             // Named by the file, so that the embedded font and no installed namesake is used.
             const std::string stem = plainName(font.file().stem().string());
-            family = stem;
+            face.family = stem;
             for (int n = 2;
                  std::any_of(fontFaces_.begin(), fontFaces_.end(),
-                             [&](const auto& face) { return face.second.first == family; });
+                             [&](const auto& seen) { return seen.second.family == face.family; });
                  ++n) {
-                family = stem + "-" + std::to_string(n);
+                face.family = stem + "-" + std::to_string(n);
             }
-            const bool openType = extension == ".otf";
-            rule = "@font-face{font-family:'" + family + "';src:url(data:font/" +
-                   (openType ? "otf" : "ttf") + ";base64," + base64(readFontFile(font.file())) +
-                   ") format('" + (openType ? "opentype" : "truetype") + "');}";
+            face.format = extension == ".otf" ? "opentype" : "truetype";
+            face.bytes = readFontFile(font.file());
         }
-        known = fontFaces_.emplace(font.file(), std::make_pair(family, rule)).first;
+        known = fontFaces_.emplace(font.file(), std::move(face)).first;
     }
-    pageFonts_.emplace(font.file(), known->second.first);
-    return "'" + known->second.first + "', sans-serif";
+    pageFonts_[font.file()] += decodeForDrawing(text);
+    return "'" + known->second.family + "', sans-serif";
 }
 
 void SvgCanvas::drawString(double x, double y, std::string_view text) {
@@ -172,7 +200,7 @@ void SvgCanvas::drawString(double x, double y, std::string_view text) {
         if (!run.text.empty()) {
             // A right-to-left run starts at its right edge.
             body_ += "<text x=\"" + number(run.rightToLeft ? pen + width : pen) + "\" y=\"" +
-                     number(baseline) + "\" font-family=\"" + familyOf(*run.font) +
+                     number(baseline) + "\" font-family=\"" + familyOf(*run.font, run.text) +
                      "\" font-size=\"" + number(size) + "\"";
             if (fillColor() != Color::Black) {
                 body_ += std::string(" fill=\"") + colour(fillColor()) + "\"";
@@ -255,16 +283,20 @@ void SvgCanvas::endPage() {
             "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" +
             width + "pt\" height=\"" + height + "pt\" viewBox=\"0 0 " + width + " " + height +
             "\" xml:space=\"preserve\">\n<title>" + escaped(title_) + "</title>\n";
-        if (std::any_of(pageFonts_.begin(), pageFonts_.end(), [&](const auto& font) {
-                return !fontFaces_.at(font.first).second.empty();
-            })) {
-            svg += "<style>\n";
-            for (const auto& [file, family] : pageFonts_) {
-                if (const std::string& rule = fontFaces_.at(file).second; !rule.empty()) {
-                    svg += rule + "\n";
-                }
+        std::string rules;
+        for (const auto& [file, characters] : pageFonts_) {
+            const FontFace& face = fontFaces_.at(file);
+            if (face.format.empty()) {
+                continue;
             }
-            svg += "</style>\n";
+            const std::string subset = subsetFont(face.bytes, characters);
+            rules += "@font-face{font-family:'" + face.family + "';src:url(data:font/" +
+                     (face.format == "opentype" ? "otf" : "ttf") + ";base64," +
+                     base64(subset.empty() ? face.bytes : subset) + ") format('" + face.format +
+                     "');}\n";
+        }
+        if (!rules.empty()) {
+            svg += "<style>\n" + rules + "</style>\n";
         }
         svg += "<rect width=\"" + width + "\" height=\"" + height + "\" fill=\"#fff\"/>\n";
         svg += body_;

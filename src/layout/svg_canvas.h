@@ -45,8 +45,8 @@ class SvgCanvas : public Canvas {
 
   private:
     bool drawing() const { return onlyPage_ == 0 || onlyPage_ == page_; }
-    // The font-family attribute value for a font, noting the font for embedding.
-    std::string familyOf(const Font& font);
+    // The font-family attribute value for a font, noting the text it draws for embedding.
+    std::string familyOf(const Font& font, std::string_view text);
     void endPage();
 
     struct Offset {
@@ -61,10 +61,16 @@ class SvgCanvas : public Canvas {
     Offset offset_;
     std::vector<Offset> savedOffsets_;
     std::string body_;  // the current page's drawing
-    // The fonts the current page uses: file to family name in the picture.
-    std::map<std::filesystem::path, std::string> pageFonts_;
-    // Every font embedded so far, file to its family name and @font-face rule.
-    std::map<std::filesystem::path, std::pair<std::string, std::string>> fontFaces_;
+    // A font as the pictures embed it.
+    struct FontFace {
+        std::string family;  // the font-family the text names
+        std::string format;  // "truetype" or "opentype"; empty when not embedded
+        std::string bytes;   // the font file, read once
+    };
+    // The characters each font draws on the current page, by file.
+    std::map<std::filesystem::path, std::u32string> pageFonts_;
+    // Every font seen so far, by file.
+    std::map<std::filesystem::path, FontFace> fontFaces_;
     std::vector<std::string> svgs_;
     std::function<void(int)> pageDone_;
 };

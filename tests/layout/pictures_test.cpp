@@ -3,7 +3,9 @@
 #include "layout/pictures.h"
 
 #include <cairo.h>
+#include <ft2build.h>
 #include <gtest/gtest.h>
+#include FT_FREETYPE_H
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
@@ -235,6 +237,27 @@ Svg parseSvg(const std::string& bytes) {
     return svg;
 }
 
+std::string fromBase64(std::string_view text) {
+    static const std::string alphabet =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string bytes;
+    unsigned value = 0;
+    int bits = 0;
+    for (const char c : text) {
+        const std::size_t digit = alphabet.find(c);
+        if (digit == std::string::npos) {
+            break;  // the padding
+        }
+        value = (value << 6) | static_cast<unsigned>(digit);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            bytes += static_cast<char>((value >> bits) & 0xFF);
+        }
+    }
+    return bytes;
+}
+
 TEST(SvgPictures, HoldTheChartsWordsAsTextWhereThePdfDrawsThem) {
     const Document document = example("paper-lanterns.qbml");
     const Style style;
@@ -247,10 +270,26 @@ TEST(SvgPictures, HoldTheChartsWordsAsTextWhereThePdfDrawsThem) {
     EXPECT_EQ(svg.height, "841.89pt");
     EXPECT_EQ(svg.viewBox, "0 0 595.276 841.89");
     EXPECT_GT(svg.shapes, 50);
-    // The font is embedded, whole, under the name the text uses.
-    EXPECT_NE(svg.style.find("@font-face{font-family:'FreeSans';src:url(data:font/ttf;base64,"),
-              std::string::npos);
-    EXPECT_GT(svg.style.size(), 500000u);
+    // The font is embedded under the name the text uses, cut down to the page's characters.
+    const std::string start = "@font-face{font-family:'FreeSans';src:url(data:font/ttf;base64,";
+    const std::size_t at = svg.style.find(start);
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t from = at + start.size();
+    const std::string embedded =
+        fromBase64(svg.style.substr(from, svg.style.find(')', from) - from));
+    EXPECT_LT(embedded.size(), 60000u);  // the whole of FreeSans is some 700 kB
+    FT_Library library;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    FT_Face face;
+    ASSERT_EQ(FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(embedded.data()),
+                                 static_cast<FT_Long>(embedded.size()), 0, &face),
+              0);
+    for (const char32_t drawn : std::u32string(U"PaperLantrns♯♩=01234Cadd")) {
+        EXPECT_NE(FT_Get_Char_Index(face, drawn), 0u) << static_cast<unsigned>(drawn);
+    }
+    EXPECT_EQ(FT_Get_Char_Index(face, U'Q'), 0u);  // on no page of this chart
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
 
     // Every string the renderer draws on the first page, at the PDF canvas's pen position.
     const Renderer renderer(document, style);
