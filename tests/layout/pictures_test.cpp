@@ -261,8 +261,9 @@ std::string fromBase64(std::string_view text) {
 TEST(SvgPictures, HoldTheChartsWordsAsTextWhereThePdfDrawsThem) {
     const Document document = example("paper-lanterns.qbml");
     const Style style;
-    const Pictures pictures = chartPictures(ChartFormat::Svg, document, style,
-                                            {.dpi = 150, .onlyPage = 0, .title = "Lanterns <&>"});
+    PictureOptions options;
+    options.title = "Lanterns <&>";
+    const Pictures pictures = chartPictures(ChartFormat::Svg, document, style, options);
     ASSERT_EQ(pictures.files.size(), 2u);
     const Svg svg = parseSvg(pictures.files[0]);
     EXPECT_EQ(svg.title, "Lanterns <&>");
