@@ -11,6 +11,7 @@
 #include "document/chordpro_reader.h"
 #include "document/document.h"
 #include "support/pdf_reader.h"
+#include "support/pipe_reader.h"
 #include "support/run.h"
 
 namespace quillbar {
@@ -338,31 +339,7 @@ TEST(CliRender, FailsWithoutLeavingAFile) {
     }
 }
 
-// Collects everything written into a named pipe, reading in a thread.
-class PipeReader {
-  public:
-    explicit PipeReader(std::filesystem::path path)
-        : path_(std::move(path)), thread_([this] { received_ = readText(path_); }) {}
-    // Waits for the reader; a writer that never came is stood in for, so that the wait ends.
-    std::string finish() {
-        const int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK);
-        if (fd >= 0) {
-            ::close(fd);
-        }
-        thread_.join();
-        return received_;
-    }
-    ~PipeReader() {
-        if (thread_.joinable()) {
-            finish();
-        }
-    }
-
-  private:
-    std::filesystem::path path_;
-    std::string received_;
-    std::thread thread_;
-};
+using test::PipeReader;
 
 TEST(CliRender, WritesIntoPipesAndDevicesAndRefusesFolders) {
     TempDir dir;
