@@ -13,6 +13,7 @@
 #include "common/version.h"
 #include "document/text.h"
 #include "layout/canvas.h"
+#include "layout/page_counter.h"
 #include "layout/paragraph.h"
 #include "layout/pdf_canvas.h"
 
@@ -28,23 +29,6 @@ constexpr double minimumFooterRoom = 12;  // points
 constexpr double headingLeadingRatio = 1.25;
 constexpr double entryLeadingRatio = 1.6;
 constexpr double titlePageFontRatio = 1.5;  // of the style's title size
-
-// A canvas that draws nothing and counts the pages the flow asks for: the first pass learns a
-// song's length from exactly the decisions that will draw it.
-class PageCounter : public layout::Canvas {
-  public:
-    void drawString(double, double, std::string_view) override {}
-    void drawCentredString(double, double, std::string_view) override {}
-    void line(double, double, double, double) override {}
-    void rect(double, double, double, double, bool, bool) override {}
-    void circle(double, double, double, bool, bool) override {}
-    void translate(double, double) override {}
-    void showPage() override { ++pages_; }
-    int pages() const { return pages_; }
-
-  private:
-    int pages_ = 1;
-};
 
 // The book's PDF canvas: it knows the number of the page it is on and, on song pages, draws that
 // number in the footer as the page ends, whoever ends it (the flow between a song's pages, the
@@ -282,7 +266,7 @@ void Songbook::plan(const Progress& progress, const Skipped& skipped) {
         }
         try {
             const Document document = reader_(path, false);
-            PageCounter counter;
+            layout::PageCounter counter;
             Renderer(document, style_).draw(counter);
             entries_.push_back({path, entryTitle(document, path), 0, counter.pages()});
         } catch (const Error& error) {

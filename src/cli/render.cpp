@@ -17,6 +17,7 @@
 #include "document_io.h"
 #include "layout/canvas.h"
 #include "layout/font_registry.h"
+#include "layout/page_counter.h"
 #include "layout/pictures.h"
 #include "verbs.h"
 
@@ -118,19 +119,6 @@ double number(std::string_view text) {
     return *parseFiniteNumber(text);
 }
 
-// Lays a chart out without drawing it, to count its pages.
-class PageCounter : public layout::Canvas {
-  public:
-    void drawString(double, double, std::string_view) override {}
-    void line(double, double, double, double) override {}
-    void rect(double, double, double, double, bool, bool) override {}
-    void circle(double, double, double, bool, bool) override {}
-    void translate(double, double) override {}
-    void showPage() override { ++pages; }
-
-    int pages = 1;
-};
-
 // Charts of more pages than this say how far their pictures have come, on a terminal.
 constexpr int quietPages = 3;
 
@@ -145,9 +133,9 @@ std::vector<std::pair<std::string, std::string>> renderPictures(const Renderer& 
     options.title = renderer.document.title;
     int total = 0;
     if (request.page == 0 && isatty(STDERR_FILENO)) {
-        PageCounter counter;
+        layout::PageCounter counter;
         renderer.draw(counter);
-        total = counter.pages;
+        total = counter.pages();
     }
     if (total > quietPages) {
         options.pageDone = [total](int done) {
