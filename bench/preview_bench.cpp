@@ -19,6 +19,7 @@
 #include "editor/document_window.h"
 #include "editor/mupdf_raster.h"
 #include "editor/pdf_viewer.h"
+#include "ui_mainwindow.h"
 
 namespace {
 
@@ -231,9 +232,9 @@ void BM_WindowTyping(benchmark::State& state) {
     DocumentWindow window(Document{}, Style{}, path);
     window.resize(1200, 800);
     window.show();
-    PDFViewer& viewer = *window.window.pdfArea;
+    PDFViewer& viewer = *window.form().pdfArea;
     runUntil([&] { return viewer.pageCount() > 0 && !viewer.busy(); });
-    QLineEdit& title = *window.window.titleLineEdit;
+    QLineEdit& title = *window.form().titleLineEdit;
     title.setFocus();
     TypingFigures worst;
     int key = 0;
@@ -246,16 +247,16 @@ void BM_WindowTyping(benchmark::State& state) {
             },
             // Idle again once the chart with the last key is shown and drawn.
             [&] {
-                return sinceLastKey.elapsed() > 300 && !viewer.busy() && window.currentPreview &&
-                       viewer.pdf() == *window.currentPreview &&
-                       window.doc->title == title.text().toStdString();
+                return sinceLastKey.elapsed() > 300 && !viewer.busy() && window.lastPreview() &&
+                       viewer.pdf() == *window.lastPreview() &&
+                       window.model().document().title == title.text().toStdString();
             });
         worst.longestGap = std::max(worst.longestGap, figures.longestGap);
         worst.lastToIdle = figures.lastToIdle;
     }
     state.counters["longest_ui_gap_ms"] = worst.longestGap;
     state.counters["last_key_to_idle_ms"] = worst.lastToIdle;
-    state.counters["steps"] = window.model.undoStack().count();
+    state.counters["steps"] = window.model().undoStack().count();
 }
 BENCHMARK(BM_WindowTyping)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

@@ -1,6 +1,17 @@
 #include "chart/style.h"
 
+#include "document/text.h"
+
 namespace quillbar {
+
+std::string beatWidthOutOfRange(const Style& style, int beatsToBar, double beat) {
+    const double frame = style.pageSize.width - (style.leftMargin + style.rightMargin) * mm;
+    if (beatsToBar > 0 && frame < beat * 2.0 * beatsToBar * style.unit) {
+        return "Beat width is out of range. It can be a maximum of " +
+               formatNumber(frame / (2.0 * beatsToBar * style.unit)) + ".";
+    }
+    return {};
+}
 
 StyleSheet getStyleSheet(const Style& style) {
     using layout::Alignment;

@@ -72,6 +72,11 @@ const Value* lookup(const OrderedDict<Value>& dict, std::string_view name) {
     return nullptr;
 }
 
+// The page settings' one rule: a beat width must leave room for two bars of `beatsToBar` beats
+// across the frame. Says why `beat` does not, naming the largest width that does; empty when it
+// fits.
+std::string beatWidthOutOfRange(const Style& style, int beatsToBar, double beat);
+
 using StyleSheet = std::map<std::string, layout::ParagraphStyle, std::less<>>;
 
 // "Master", "Title", "Subtitle", "Credits", "Tempo" and "Heading", from the style as it is now.

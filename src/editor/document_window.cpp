@@ -23,6 +23,7 @@
 #include "editor/transpose_dialog.h"
 #include "editor/window_support.h"
 #include "music/transpose.h"
+#include "ui_mainwindow.h"
 
 namespace quillbar {
 
@@ -31,8 +32,9 @@ using namespace window_support;
 DocumentWindow::DocumentWindow(Document d, Style s, std::optional<QString> filename,
                                QWidget* parent)
     : QMainWindow(parent),
-      model(std::move(d), std::move(s)),
-      renderer(std::make_unique<Renderer>(*doc, style)),
+      model_(std::move(d), std::move(s)),
+      ui(std::make_unique<Ui::MainWindow>()),
+      renderer(std::make_unique<Renderer>(model_.document(), model_.style())),
       recentFiles(gui::settings()) {
     {
         // Filling the form from the model is no edit.
@@ -68,37 +70,37 @@ DocumentWindow::~DocumentWindow() {
     // the widgets lose their focus after the window's own members are gone.
     qApp->removeEventFilter(this);
     disconnect(qApp, nullptr, this, nullptr);
-    model.disconnect(this);
-    model.undoStack().disconnect(this);
+    model_.disconnect(this);
+    model_.undoStack().disconnect(this);
     previewTimer.stop();
 }
 
 void DocumentWindow::bindModel() {
-    QUndoStack& stack = model.undoStack();
-    connect(&model, &EditingModel::restored, this, &DocumentWindow::refillForm);
-    connect(&model, &EditingModel::changed, this, [this] { schedulePreview(previewDelay); });
+    QUndoStack& stack = model_.undoStack();
+    connect(&model_, &EditingModel::restored, this, &DocumentWindow::refillForm);
+    connect(&model_, &EditingModel::changed, this, [this] { schedulePreview(previewDelay); });
     connect(&stack, &QUndoStack::indexChanged, this, &DocumentWindow::updateUndoActions);
     connect(&stack, &QUndoStack::indexChanged, this, &DocumentWindow::followSuggestion);
     connect(qApp, &QApplication::focusChanged, this, &DocumentWindow::updateUndoActions);
-    connect(window.menuEdit, &QMenu::aboutToShow, this, &DocumentWindow::updateUndoActions);
+    connect(ui->menuEdit, &QMenu::aboutToShow, this, &DocumentWindow::updateUndoActions);
     updateUndoActions();
     // The window's shortcuts win over the keys a text field or spin box would take for itself.
     qApp->installEventFilter(this);
 }
 
 void DocumentWindow::updateUndoActions() {
-    const QUndoStack& stack = model.undoStack();
+    const QUndoStack& stack = model_.undoStack();
     const auto name = [](const QString& verb, const QString& step) {
         return step.isEmpty() ? verb : verb + " " + step;
     };
     // What Undo and Redo will do: the focused field's own typing first.
     const auto* field = qobject_cast<const QLineEdit*>(QApplication::focusWidget());
-    window.actionUndo->setText(name("&Undo", field != nullptr && field->isUndoAvailable() ? "Typing"
-                                             : stack.canUndo() ? stack.undoText()
-                                                               : QString()));
-    window.actionRedo->setText(name("&Redo", field != nullptr && field->isRedoAvailable() ? "Typing"
-                                             : stack.canRedo() ? stack.redoText()
-                                                               : QString()));
+    ui->actionUndo->setText(name("&Undo", field != nullptr && field->isUndoAvailable() ? "Typing"
+                                          : stack.canUndo() ? stack.undoText()
+                                                            : QString()));
+    ui->actionRedo->setText(name("&Redo", field != nullptr && field->isRedoAvailable() ? "Typing"
+                                          : stack.canRedo() ? stack.redoText()
+                                                            : QString()));
 }
 
 bool DocumentWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -107,11 +109,10 @@ bool DocumentWindow::eventFilter(QObject* watched, QEvent* event) {
         auto* key = static_cast<QKeyEvent*>(event);
         const QKeySequence pressed(key->key() | static_cast<int>(key->modifiers()));
         const QList<QAction*> actions = {
-            window.actionNew,       window.actionOpen,     window.actionSave,
-            window.actionSave_as,   window.actionSave_PDF, window.actionPrint,
-            window.actionClose,     window.actionUndo,     window.actionRedo,
-            window.actionZoomIn,    window.actionZoomOut,  window.actionFitWidth,
-            window.actionTranspose,
+            ui->actionNew,       ui->actionOpen,   ui->actionSave,    ui->actionSave_as,
+            ui->actionSave_PDF,  ui->actionPrint,  ui->actionClose,   ui->actionUndo,
+            ui->actionRedo,      ui->actionZoomIn, ui->actionZoomOut, ui->actionFitWidth,
+            ui->actionTranspose,
         };
         for (QAction* action : actions) {
             for (const QKeySequence& shortcut : action->shortcuts()) {
@@ -133,27 +134,27 @@ void DocumentWindow::restoreWindowState() {
         resize(1200, 800);
     }
     const QByteArray splitter = settings.value("splitterState").toByteArray();
-    if (splitter.isEmpty() || !window.splitter->restoreState(splitter)) {
+    if (splitter.isEmpty() || !ui->splitter->restoreState(splitter)) {
         // The chart gets the larger part: the form needs less than half of a wide window.
         const int total = std::max(width(), 2);
-        window.splitter->setSizes({total * 2 / 5, total - total * 2 / 5});
+        ui->splitter->setSizes({total * 2 / 5, total - total * 2 / 5});
     }
 }
 
 void DocumentWindow::saveWindowState() {
     QSettings& settings = gui::settings();
     settings.setValue("windowGeometry", saveGeometry());
-    settings.setValue("splitterState", window.splitter->saveState());
+    settings.setValue("splitterState", ui->splitter->saveState());
 }
 
 // ---- Form loading and the handlers of the window itself ----------------------------------------
 
 void DocumentWindow::UIFileLoader() {
-    window.setupUi(this);
+    ui->setupUi(this);
     // Tab pages not shown yet would report the minimum width of unpolished widgets, and the
     // splitter would then squeeze the form below what their labels and buttons need.
-    for (int i = 0; i < window.tabWidget->count(); ++i) {
-        QWidget* page = window.tabWidget->widget(i);
+    for (int i = 0; i < ui->tabWidget->count(); ++i) {
+        QWidget* page = ui->tabWidget->widget(i);
         for (QWidget* child : page->findChildren<QWidget*>()) {
             child->ensurePolished();
         }
@@ -162,114 +163,109 @@ void DocumentWindow::UIFileLoader() {
         }
     }
     const std::pair<QAction*, void (DocumentWindow::*)()> actions[] = {
-        {window.actionNew, &DocumentWindow::menuFileNewAction},
-        {window.actionOpen, &DocumentWindow::menuFileOpenAction},
-        {window.actionSave, &DocumentWindow::menuFileSaveAction},
-        {window.actionSave_as, &DocumentWindow::menuFileSaveAsAction},
-        {window.actionSave_PDF, &DocumentWindow::menuFileSavePDFAction},
-        {window.actionExportChordPro, &DocumentWindow::menuFileExportChordProAction},
-        {window.actionPrint, &DocumentWindow::menuFilePrintAction},
-        {window.actionClose, &DocumentWindow::menuFileCloseAction},
-        {window.actionAbout, &DocumentWindow::menuFileAboutAction},
-        {window.actionUndo, &DocumentWindow::menuEditUndoAction},
-        {window.actionRedo, &DocumentWindow::menuEditRedoAction},
-        {window.actionCut, &DocumentWindow::menuEditCutAction},
-        {window.actionCopy, &DocumentWindow::menuEditCopyAction},
-        {window.actionPaste, &DocumentWindow::menuEditPasteAction},
-        {window.actionTranspose, &DocumentWindow::menuEditTransposeAction},
+        {ui->actionNew, &DocumentWindow::menuFileNewAction},
+        {ui->actionOpen, &DocumentWindow::menuFileOpenAction},
+        {ui->actionSave, &DocumentWindow::menuFileSaveAction},
+        {ui->actionSave_as, &DocumentWindow::menuFileSaveAsAction},
+        {ui->actionSave_PDF, &DocumentWindow::menuFileSavePDFAction},
+        {ui->actionExportChordPro, &DocumentWindow::menuFileExportChordProAction},
+        {ui->actionPrint, &DocumentWindow::menuFilePrintAction},
+        {ui->actionClose, &DocumentWindow::menuFileCloseAction},
+        {ui->actionAbout, &DocumentWindow::menuFileAboutAction},
+        {ui->actionUndo, &DocumentWindow::menuEditUndoAction},
+        {ui->actionRedo, &DocumentWindow::menuEditRedoAction},
+        {ui->actionCut, &DocumentWindow::menuEditCutAction},
+        {ui->actionCopy, &DocumentWindow::menuEditCopyAction},
+        {ui->actionPaste, &DocumentWindow::menuEditPasteAction},
+        {ui->actionTranspose, &DocumentWindow::menuEditTransposeAction},
     };
     for (const auto& [action, handler] : actions) {
         connect(action, &QAction::triggered, this, handler);
     }
-    window.actionNew->setShortcut(QKeySequence::New);
-    window.actionOpen->setShortcut(QKeySequence::Open);
-    window.actionSave->setShortcut(QKeySequence::Save);
+    ui->actionNew->setShortcut(QKeySequence::New);
+    ui->actionOpen->setShortcut(QKeySequence::Open);
+    ui->actionSave->setShortcut(QKeySequence::Save);
     // Some platforms give Save As no key of their own.
-    window.actionSave_as->setShortcuts(QKeySequence::keyBindings(QKeySequence::SaveAs).isEmpty()
-                                           ? QList<QKeySequence>{QKeySequence("Ctrl+Shift+S")}
-                                           : QKeySequence::keyBindings(QKeySequence::SaveAs));
-    window.actionSave_PDF->setShortcut(QKeySequence("Ctrl+E"));
-    window.actionPrint->setShortcut(QKeySequence::Print);
-    window.actionClose->setShortcut(QKeySequence::Close);
-    window.actionUndo->setShortcut(QKeySequence::Undo);
-    window.actionRedo->setShortcuts({QKeySequence("Ctrl+Shift+Z"), QKeySequence("Ctrl+Y")});
-    window.actionZoomIn->setShortcuts({QKeySequence("Ctrl++"), QKeySequence("Ctrl+=")});
-    window.actionZoomOut->setShortcut(QKeySequence("Ctrl+-"));
-    window.actionFitWidth->setShortcut(QKeySequence("Ctrl+0"));
-    connect(window.actionZoomIn, &QAction::triggered, window.pdfArea, &PDFViewer::zoomIn);
-    connect(window.actionZoomOut, &QAction::triggered, window.pdfArea, &PDFViewer::zoomOut);
-    connect(window.actionFitWidth, &QAction::triggered, window.pdfArea, &PDFViewer::fitWidth);
-    window.actionCut->setShortcut(QKeySequence::Cut);
-    window.actionCopy->setShortcut(QKeySequence::Copy);
-    window.actionPaste->setShortcut(QKeySequence::Paste);
-    window.actionTranspose->setShortcut(QKeySequence("Ctrl+T"));
+    ui->actionSave_as->setShortcuts(QKeySequence::keyBindings(QKeySequence::SaveAs).isEmpty()
+                                        ? QList<QKeySequence>{QKeySequence("Ctrl+Shift+S")}
+                                        : QKeySequence::keyBindings(QKeySequence::SaveAs));
+    ui->actionSave_PDF->setShortcut(QKeySequence("Ctrl+E"));
+    ui->actionPrint->setShortcut(QKeySequence::Print);
+    ui->actionClose->setShortcut(QKeySequence::Close);
+    ui->actionUndo->setShortcut(QKeySequence::Undo);
+    ui->actionRedo->setShortcuts({QKeySequence("Ctrl+Shift+Z"), QKeySequence("Ctrl+Y")});
+    ui->actionZoomIn->setShortcuts({QKeySequence("Ctrl++"), QKeySequence("Ctrl+=")});
+    ui->actionZoomOut->setShortcut(QKeySequence("Ctrl+-"));
+    ui->actionFitWidth->setShortcut(QKeySequence("Ctrl+0"));
+    connect(ui->actionZoomIn, &QAction::triggered, ui->pdfArea, &PDFViewer::zoomIn);
+    connect(ui->actionZoomOut, &QAction::triggered, ui->pdfArea, &PDFViewer::zoomOut);
+    connect(ui->actionFitWidth, &QAction::triggered, ui->pdfArea, &PDFViewer::fitWidth);
+    ui->actionCut->setShortcut(QKeySequence::Cut);
+    ui->actionCopy->setShortcut(QKeySequence::Copy);
+    ui->actionPaste->setShortcut(QKeySequence::Paste);
+    ui->actionTranspose->setShortcut(QKeySequence("Ctrl+T"));
 
     const auto indexChanged = QOverload<int>::of(&QComboBox::currentIndexChanged);
-    connect(window.pageSizeComboBox, indexChanged, this, &DocumentWindow::pageSizeAction);
-    connect(window.documentUnitsComboBox, indexChanged, this, &DocumentWindow::unitAction);
-    connect(window.includedFontCheckBox, &QCheckBox::stateChanged, this,
+    connect(ui->pageSizeComboBox, indexChanged, this, &DocumentWindow::pageSizeAction);
+    connect(ui->documentUnitsComboBox, indexChanged, this, &DocumentWindow::unitAction);
+    connect(ui->includedFontCheckBox, &QCheckBox::stateChanged, this,
             &DocumentWindow::includedFontAction);
-    connect(window.generateButton, &QPushButton::clicked, this, &DocumentWindow::generateAction);
-    connect(window.tabWidget, &QTabWidget::tabBarClicked, this,
-            &DocumentWindow::tabBarUpdateAction);
-    connect(window.guitarVoicingButton, &QPushButton::clicked, this,
+    connect(ui->generateButton, &QPushButton::clicked, this, &DocumentWindow::generateAction);
+    connect(ui->tabWidget, &QTabWidget::tabBarClicked, this, &DocumentWindow::tabBarUpdateAction);
+    connect(ui->guitarVoicingButton, &QPushButton::clicked, this,
             &DocumentWindow::guitarVoicingAction);
-    connect(window.suggestVoicingButton, &QPushButton::clicked, this,
+    connect(ui->suggestVoicingButton, &QPushButton::clicked, this,
             &DocumentWindow::suggestVoicingAction);
-    connect(window.chordNameLineEdit, &QLineEdit::textChanged, this, [this](const QString& name) {
-        window.suggestVoicingButton->setEnabled(!name.trimmed().isEmpty());
+    connect(ui->chordNameLineEdit, &QLineEdit::textChanged, this, [this](const QString& name) {
+        ui->suggestVoicingButton->setEnabled(!name.trimmed().isEmpty());
     });
-    connect(window.addChordButton, &QPushButton::clicked, this, &DocumentWindow::addChordAction);
-    connect(window.removeChordButton, &QPushButton::clicked, this,
-            &DocumentWindow::removeChordAction);
-    connect(window.updateChordButton, &QPushButton::clicked, this,
-            &DocumentWindow::updateChordAction);
-    connect(window.blockSectionComboBox, &MComboBox::clicked, this,
+    connect(ui->addChordButton, &QPushButton::clicked, this, &DocumentWindow::addChordAction);
+    connect(ui->removeChordButton, &QPushButton::clicked, this, &DocumentWindow::removeChordAction);
+    connect(ui->updateChordButton, &QPushButton::clicked, this, &DocumentWindow::updateChordAction);
+    connect(ui->blockSectionComboBox, &MComboBox::clicked, this,
             &DocumentWindow::blockSectionClickedAction);
-    connect(window.blockSectionComboBox, indexChanged, this,
+    connect(ui->blockSectionComboBox, indexChanged, this,
             &DocumentWindow::blockSectionChangedAction);
-    connect(window.addBlockButton, &QPushButton::clicked, this, &DocumentWindow::addBlockAction);
-    connect(window.removeBlockButton, &QPushButton::clicked, this,
-            &DocumentWindow::removeBlockAction);
-    connect(window.updateBlockButton, &QPushButton::clicked, this,
-            &DocumentWindow::updateBlockAction);
-    connect(window.addSectionButton, &QPushButton::clicked, this,
-            &DocumentWindow::addSectionAction);
-    connect(window.removeSectionButton, &QPushButton::clicked, this,
+    connect(ui->addBlockButton, &QPushButton::clicked, this, &DocumentWindow::addBlockAction);
+    connect(ui->removeBlockButton, &QPushButton::clicked, this, &DocumentWindow::removeBlockAction);
+    connect(ui->updateBlockButton, &QPushButton::clicked, this, &DocumentWindow::updateBlockAction);
+    connect(ui->addSectionButton, &QPushButton::clicked, this, &DocumentWindow::addSectionAction);
+    connect(ui->removeSectionButton, &QPushButton::clicked, this,
             &DocumentWindow::removeSectionAction);
-    connect(window.updateSectionButton, &QPushButton::clicked, this,
+    connect(ui->updateSectionButton, &QPushButton::clicked, this,
             &DocumentWindow::updateSectionAction);
-    connect(window.chordTableView, &QTableView::clicked, this, &DocumentWindow::chordClickedAction);
-    connect(window.sectionTableView, &QTableView::clicked, this,
+    connect(ui->chordTableView, &QTableView::clicked, this, &DocumentWindow::chordClickedAction);
+    connect(ui->sectionTableView, &QTableView::clicked, this,
             &DocumentWindow::sectionClickedAction);
-    connect(window.blockTableView, &QTableView::clicked, this, &DocumentWindow::blockClickedAction);
+    connect(ui->blockTableView, &QTableView::clicked, this, &DocumentWindow::blockClickedAction);
 }
 
 void DocumentWindow::UIInitStyle() {
+    const Style& style = model_.style();
     // Zero stands for "unchanged" when the form is read; past the widest bar a document has no
     // chart.
-    window.timeSignatureSpinBox->setMaximum(maxTimeSignature);
+    ui->timeSignatureSpinBox->setMaximum(maxTimeSignature);
     for (const auto& [name, size] : pageSizeDict) {
-        window.pageSizeComboBox->addItem(qt(name));
+        ui->pageSizeComboBox->addItem(qt(name));
     }
-    window.pageSizeComboBox->setCurrentIndex(0);
+    ui->pageSizeComboBox->setCurrentIndex(0);
     for (const auto& [name, points] : unitDict) {
-        window.documentUnitsComboBox->addItem(qt(name));
+        ui->documentUnitsComboBox->addItem(qt(name));
     }
-    window.documentUnitsComboBox->setCurrentIndex(0);
-    window.lineSpacingDoubleSpinBox->setValue(style.lineSpacing);
-    window.leftMarginLineEdit->setText(qt(formatPlainNumber(style.leftMargin)));
-    window.rightMarginLineEdit->setText(qt(formatPlainNumber(style.rightMargin)));
-    window.topMarginLineEdit->setText(qt(formatPlainNumber(style.topMargin)));
-    window.bottomMarginLineEdit->setText(qt(formatPlainNumber(style.bottomMargin)));
-    window.fontComboBox->setEnabled(false);
-    window.includedFontCheckBox->setChecked(true);
-    window.beatWidthLineEdit->setText(qt(formatPlainNumber(style.unitWidth)));
+    ui->documentUnitsComboBox->setCurrentIndex(0);
+    ui->lineSpacingDoubleSpinBox->setValue(style.lineSpacing);
+    ui->leftMarginLineEdit->setText(qt(formatPlainNumber(style.leftMargin)));
+    ui->rightMarginLineEdit->setText(qt(formatPlainNumber(style.rightMargin)));
+    ui->topMarginLineEdit->setText(qt(formatPlainNumber(style.topMargin)));
+    ui->bottomMarginLineEdit->setText(qt(formatPlainNumber(style.bottomMargin)));
+    ui->fontComboBox->setEnabled(false);
+    ui->includedFontCheckBox->setChecked(true);
+    ui->beatWidthLineEdit->setText(qt(formatPlainNumber(style.unitWidth)));
 }
 
 void DocumentWindow::updateTitleBar() {
-    if (currentFilePath && !currentFilePath->isEmpty()) {
-        setWindowTitle(QString(appName) + " \u2013\u00A0" + QFileInfo(*currentFilePath).fileName());
+    if (const std::optional<QString>& path = model_.filePath(); path && !path->isEmpty()) {
+        setWindowTitle(QString(appName) + " \u2013\u00A0" + QFileInfo(*path).fileName());
     } else {
         setWindowTitle(appName);
     }
@@ -280,28 +276,24 @@ void DocumentWindow::tabBarUpdateAction(int) {
 }
 
 void DocumentWindow::pageSizeAction(int index) {
-    pageSizeSelected = window.pageSizeComboBox->itemText(index);
+    pageSizeSelected = ui->pageSizeComboBox->itemText(index);
     if (const PageSize* size = lookup(pageSizeDict, text(pageSizeSelected))) {
-        fieldEdit("Change Page Size", 0, [&] { style.pageSize = *size; });
+        fieldEdit("Change Page Size", 0, [&](Document&, Style& style) { style.pageSize = *size; });
     }
     checkBeatWidth();
 }
 
 void DocumentWindow::unitAction(int index) {
-    unitSelected = window.documentUnitsComboBox->itemText(index);
+    unitSelected = ui->documentUnitsComboBox->itemText(index);
     if (const double* unit = lookup(unitDict, text(unitSelected))) {
-        fieldEdit("Change Unit", 0, [&] { style.unit = *unit; });
+        fieldEdit("Change Unit", 0, [&](Document&, Style& style) { style.unit = *unit; });
     }
     checkBeatWidth();
 }
 
 void DocumentWindow::includedFontAction() {
-    if (refilling_) {
-        style.useIncludedFont = window.includedFontCheckBox->isChecked();
-        return;
-    }
-    fieldEdit("Change Font", 0, [this] {
-        style.useIncludedFont = window.includedFontCheckBox->isChecked();
+    fieldEdit("Change Font", 0, [this](Document&, Style& style) {
+        style.useIncludedFont = ui->includedFontCheckBox->isChecked();
         style.font = style.useIncludedFont ? "FreeSans" : "HelveticaNeue";
     });
 }
@@ -335,22 +327,23 @@ void DocumentWindow::editFocusedWidget(const char* operation) {
 
 void DocumentWindow::menuEditTransposeAction() {
     guarded([this] {
-        TransposeDialog dialog(*doc, this);
+        TransposeDialog dialog(model_.document(), this);
         if (dialog.exec() != QDialog::Accepted) {
             return;
         }
         const music::TransposeRequest request = dialog.request();
         // Tried on a copy first: a refused transposition changes nothing and is no step.
-        Document trial = *doc;
+        Document trial = model_.document();
         try {
             music::transpose(trial, request);
         } catch (const music::TranspositionError& error) {
             warn("Cannot transpose", "The chords could not be transposed.", error.what());
             return;
         }
-        model.closeMerge();
+        model_.closeMerge();
         std::optional<music::TransposeResult> result;
-        editStep("Transpose", [&] { result = music::transpose(*doc, request); });
+        editStep("Transpose",
+                 [&](Document& doc, Style&) { result = music::transpose(doc, request); });
         refillForm();
         if (result) {
             statusBar()->showMessage(qt(music::describe(*result)), 10000);
@@ -365,8 +358,8 @@ void DocumentWindow::menuEditUndoAction() {
         field->undo();
         return;
     }
-    model.closeMerge();
-    model.undoStack().undo();
+    model_.closeMerge();
+    model_.undoStack().undo();
 }
 
 void DocumentWindow::menuEditRedoAction() {
@@ -375,8 +368,8 @@ void DocumentWindow::menuEditRedoAction() {
         field->redo();
         return;
     }
-    model.closeMerge();
-    model.undoStack().redo();
+    model_.closeMerge();
+    model_.undoStack().redo();
 }
 void DocumentWindow::menuEditCutAction() {
     editFocusedWidget("cut");

@@ -23,11 +23,15 @@
 #include "chart/style.h"
 #include "common/error.h"
 #include "document/document.h"
+#include "document/edits.h"
 #include "document/parsers.h"
 #include "editor/dialogs.h"
 #include "editor/editing_model.h"
 #include "editor/recent_files.h"
-#include "ui_mainwindow.h"
+
+namespace Ui {
+class MainWindow;
+}
 
 namespace quillbar {
 
@@ -38,83 +42,24 @@ class DocumentWindow : public QMainWindow {
                    QWidget* parent = nullptr);
     ~DocumentWindow() override;
 
-    // The editing state; the four names below are the window's view of it.
-    EditingModel model;
-    std::unique_ptr<Document>& doc = model.doc;
-    Style& style = model.style;
-    Document& lastDoc = model.lastDoc;  // the saved snapshot
-    std::optional<QString>& currentFilePath = model.currentFilePath;
-    std::unique_ptr<Renderer> renderer;
-    Ui::MainWindow window;  // the main form
+    // The editing state. Every change of the document or style is one of its named steps.
+    EditingModel& model() { return model_; }
+    const EditingModel& model() const { return model_; }
+    // The form's widgets, for whatever acts on the window as a user does (the tests).
+    Ui::MainWindow& form() { return *ui; }
+    // The PDF bytes of the last successful render.
+    const std::optional<QByteArray>& lastPreview() const { return currentPreview; }
     // The section the block table shows, as its place in the section list.
-    std::optional<std::size_t> currentSection;
-    // The chord picker's entries in order; the first, "None", stands for no chord.
-    std::vector<std::pair<QString, ChordPtr>> chordDict;
-    // The section picker's entries: each name once, in the order of first appearance.
-    std::vector<QString> sectionDict;
-    QString pageSizeSelected;
-    QString unitSelected;
-    std::optional<QByteArray> currentPreview;
+    std::optional<std::size_t> shownSection() const { return currentSection; }
+    const QString& selectedPageSize() const { return pageSizeSelected; }
+    const QString& selectedUnit() const { return unitSelected; }
+    const RecentFiles& recentDocuments() const { return recentFiles; }
     // Options of every file dialog; tests ask for Qt's own dialogs.
-    QFileDialog::Options fileDialogOptions;
+    void setFileDialogOptions(QFileDialog::Options options) { fileDialogOptions = options; }
 
-    void UIFileLoader();
-    void UIInitStyle();
-    void UIInitDocument();
-    void updateTitleBar();
-
-    void updateChordDict();
-    void updateSectionDict();
-    void updateChords();
-    // The place of the `occurrence`-th section (from 0) named `nameToMatch`; nothing when a new
-    // section of that name is wanted.
-    std::optional<std::size_t> matchSection(const QString& nameToMatch,
-                                            std::size_t occurrence = 0) const;
-    void updateSections();
-    void updateBlocks(std::size_t section);
-    void updateDocument();
-
-    QString getPath(const QString& value) const;
-    void setPath(const QString& value, const QString& fullpath);
+    // Reads the form back and, if the document has unsaved changes, asks whether to save them;
+    // false when the user cancels (or a save fails).
     bool saveWarning();
-    void openFile(const QString& filePath);  // throws Error; the window is unchanged then
-    // Opens the file, or says in a box that it cannot be opened.
-    void openOrReport(const QString& filePath);
-    bool saveFile(const QString& filePath);
-    // Writes the document as XML, or says why it cannot; records nothing.
-    bool writeDocument(const QString& filePath);
-    void updatePreview();
-
-    // The editing model and the form.
-    void readForm();  // updateDocument as one step of the history
-    void bindForm();
-    void bindModel();
-    void refillForm();
-    void checkBeatWidth();
-    // Why a beat width leaves no room for two bars across the frame, or nothing when it does.
-    QString beatWidthOutOfRange(double beat) const;
-    void checkItemFields();
-    void revertField(const QString& name, int mergeKey, double Style::*member);
-    // Marks a field whose text is refused, saying why in the status bar; no reason clears it.
-    void markField(QWidget* field, const QString& reason);
-    void updateUndoActions();
-
-    // The live preview: a change renders the chart in the background after `delay` ms.
-    static constexpr int previewDelay = 250;
-    void schedulePreview(int delay);
-    void startLivePreview();
-    QTimer previewTimer;
-    QString previewFailure;  // the reason the last live render failed, shown in the status bar
-
-    RecentFiles recentFiles;
-    void updateRecentMenu();
-    void openRecent(const QString& path);
-    void restoreWindowState();
-    void saveWindowState();
-
-    void clearChordLineEdits();
-    void clearSectionLineEdits();
-    void clearBlockLineEdits();
 
   public slots:
     void tabBarUpdateAction(int index);
@@ -165,14 +110,85 @@ class DocumentWindow : public QMainWindow {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    EditingModel model_;
+    std::unique_ptr<Ui::MainWindow> ui;  // the main form
+    std::unique_ptr<Renderer> renderer;
+    std::optional<std::size_t> currentSection;
+    // The chord picker's entries in order; the first, "None", stands for no chord.
+    std::vector<std::pair<QString, ChordPtr>> chordDict;
+    // The section picker's entries: each name once, in the order of first appearance.
+    std::vector<QString> sectionDict;
+    QString pageSizeSelected;
+    QString unitSelected;
+    std::optional<QByteArray> currentPreview;
+    QFileDialog::Options fileDialogOptions;
+
+    void UIFileLoader();
+    void UIInitStyle();
+    void UIInitDocument();
+    void updateTitleBar();
+
+    void updateChordDict();
+    void updateSectionDict();
+    // Read the tables back into `doc`, in the order their rows were dragged to.
+    void updateChords(Document& doc) const;
+    // The place of the `occurrence`-th section (from 0) named `nameToMatch`; nothing when a new
+    // section of that name is wanted.
+    std::optional<std::size_t> matchSection(const QString& nameToMatch,
+                                            std::size_t occurrence = 0) const;
+    void updateSections(Document& doc);
+    void updateBlocks(Document& doc, std::size_t section) const;
+    // Reads the whole form into the document and style.
+    void updateDocument(Document& doc, Style& style);
+
+    QString getPath(const QString& value) const;
+    void setPath(const QString& value, const QString& fullpath);
+    void openFile(const QString& filePath);  // throws Error; the window is unchanged then
+    // Opens the file, or says in a box that it cannot be opened.
+    void openOrReport(const QString& filePath);
+    bool saveFile(const QString& filePath);
+    // Writes the document as XML, or says why it cannot; records nothing.
+    bool writeDocument(const QString& filePath);
+    void updatePreview();
+
+    // The editing model and the form.
+    void readForm();  // updateDocument as one step of the history
+    void bindForm();
+    void bindModel();
+    void refillForm();
+    void checkBeatWidth();
+    // Why a beat width leaves no room for two bars across the frame, or nothing when it does.
+    QString beatWidthOutOfRange(double beat) const;
+    void checkItemFields();
+    void revertField(const QString& name, int mergeKey, double Style::*member);
+    // Marks a field whose text is refused, saying why in the status bar; no reason clears it.
+    void markField(QWidget* field, const QString& reason);
+    void updateUndoActions();
+
+    // The live preview: a change renders the chart in the background after `delay` ms.
+    static constexpr int previewDelay = 250;
+    void schedulePreview(int delay);
+    void startLivePreview();
+    QTimer previewTimer;
+    QString previewFailure;  // the reason the last live render failed, shown in the status bar
+
+    RecentFiles recentFiles;
+    void updateRecentMenu();
+    void openRecent(const QString& path);
+    void restoreWindowState();
+    void saveWindowState();
+
+    void clearChordLineEdits();
+    void clearSectionLineEdits();
+    void clearBlockLineEdits();
+
     // Runs a handler's work, reporting whatever it throws.
     template <typename Work>
     void guarded(Work&& work);
-    // Runs a handler's work as one step of the history, named `name` unless the work renames it
-    // (stepName_).
-    template <typename Work>
-    void editStep(const QString& name, Work&& work);
-    QString stepName_;
+    // Runs `edit(document, style)` as one step of the model's history, reporting what it throws
+    // (a refused edit changes nothing and records nothing). True when the edit went through.
+    template <typename Edit>
+    bool editStep(const QString& name, Edit&& edit);
     // Applies a live edit of one field to the model (nothing while the form is being refilled).
     template <typename Change>
     void fieldEdit(const QString& name, int mergeKey, Change&& change);
@@ -184,9 +200,12 @@ class DocumentWindow : public QMainWindow {
     ChordPtr chordOfEntry(int entry) const;
     int entryOfChord(const QString& name) const;
     bool applyVoicings(Chord& chord);
-    std::optional<double> readBlockLength();
-    Block blockFromFields(double length) const;
-    void storeShownBlocks();
+    // The chord the chord fields describe; throws the error of a refused name or voicing.
+    std::optional<Chord> chordFromFields();
+    // The block the block fields describe; throws the error of a refused length.
+    Block blockFromFields() const;
+    // Reads the rows the block table shows back into `doc`.
+    void storeShownBlocks(Document& doc) const;
     std::optional<QString> askSavePath(const QString& directory);
     void warn(const QString& title, const QString& text, const QString& reason = {});
     void inform(const QString& title, const QString& text, const QString& details);
@@ -212,6 +231,12 @@ inline void DocumentWindow::guarded(Work&& work) {
         work();
     } catch (const VoicingError&) {
         VoicingWarningMessageBox().exec();
+    } catch (const edits::ChordNameError&) {
+        ChordNameWarningMessageBox().exec();
+    } catch (const edits::SectionNameError&) {
+        SectionNameWarningMessageBox().exec();
+    } catch (const edits::BlockLengthError&) {
+        LengthWarningMessageBox().exec();
     } catch (const std::exception& error) {
         warn("Something went wrong", "The action could not be completed.", error.what());
     }
@@ -222,23 +247,17 @@ inline void DocumentWindow::fieldEdit(const QString& name, int mergeKey, Change&
     if (refilling_) {
         return;
     }
-    guarded([&] { model.change(name, mergeKey, change); });
+    guarded([&] { model_.apply(name, change, mergeKey); });
 }
 
-template <typename Work>
-inline void DocumentWindow::editStep(const QString& name, Work&& work) {
+template <typename Edit>
+inline bool DocumentWindow::editStep(const QString& name, Edit&& edit) {
+    bool done = false;
     guarded([&] {
-        EditState before = model.snapshot();
-        stepName_ = name;
-        try {
-            work();
-        } catch (...) {
-            // What was changed before the failure stays, and can be undone.
-            model.record(std::move(before), stepName_);
-            throw;
-        }
-        model.record(std::move(before), stepName_);
+        model_.apply(name, edit);
+        done = true;
     });
+    return done;
 }
 
 }  // namespace quillbar

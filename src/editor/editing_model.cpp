@@ -63,9 +63,9 @@ class EditCommand : public QUndoCommand {
 
 EditingModel::EditingModel(Document document, Style s, QObject* parent)
     : QObject(parent),
-      doc(std::make_unique<Document>(std::move(document))),
-      style(std::move(s)),
-      lastDoc(*doc) {
+      doc_(std::make_unique<Document>(std::move(document))),
+      style_(std::move(s)),
+      saved_(*doc_) {
     // Each step holds two copies of the document: a bound keeps a long session's memory in check.
     undoStack_.setUndoLimit(200);
 }
@@ -76,7 +76,7 @@ EditingModel::~EditingModel() {
 }
 
 void EditingModel::record(EditState before, const QString& text, int mergeKey) {
-    if (sameState(before, *doc, style)) {
+    if (sameState(before, *doc_, style_)) {
         return;
     }
     undoStack_.push(
@@ -96,9 +96,14 @@ void EditingModel::closeMerge() {
     ++mergeSerial_;
 }
 
+void EditingModel::rollBack(EditState before) {
+    *doc_ = std::move(before.doc);
+    style_ = std::move(before.style);
+}
+
 void EditingModel::restore(const EditState& state) {
-    *doc = state.doc;
-    style = state.style;
+    *doc_ = state.doc;
+    style_ = state.style;
     // A restored state never merges with typing that went before it.
     closeMerge();
     emit restored();
@@ -106,17 +111,17 @@ void EditingModel::restore(const EditState& state) {
 }
 
 void EditingModel::reset(Document document, std::optional<QString> path) {
-    *doc = std::move(document);
-    lastDoc = *doc;
-    currentFilePath = std::move(path);
+    *doc_ = std::move(document);
+    saved_ = *doc_;
+    path_ = std::move(path);
     undoStack_.clear();
     closeMerge();
     touch();
 }
 
 void EditingModel::markSaved(const QString& path) {
-    lastDoc = *doc;
-    currentFilePath = path;
+    saved_ = *doc_;
+    path_ = path;
     undoStack_.setClean();
     closeMerge();
     updateModified();

@@ -10,6 +10,7 @@
 #include <QUndoStack>
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 #include "chart/style.h"
 #include "document/document.h"
@@ -28,36 +29,35 @@ class EditingModel : public QObject {
     EditingModel(Document doc, Style style, QObject* parent = nullptr);
     ~EditingModel() override;
 
-    // The document is edited in place, so that a renderer bound to it sees every change; New and
-    // Open replace it whole (reset).
-    std::unique_ptr<Document> doc;
-    Style style;
-    Document lastDoc;  // the saved copy
-    std::optional<QString> currentFilePath;
+    // The document keeps its address for the model's life (New and Open replace its contents), so
+    // that a renderer bound to it sees every change.
+    const Document& document() const { return *doc_; }
+    const Style& style() const { return style_; }
+    // The copy as last created, opened or saved, against which isModified compares.
+    const Document& savedDocument() const { return saved_; }
+    // The file the document was opened from or saved to; nothing for a new document.
+    const std::optional<QString>& filePath() const { return path_; }
+    bool isModified() const { return !(*doc_ == saved_); }
+    EditState snapshot() const { return {*doc_, style_}; }
 
     QUndoStack& undoStack() { return undoStack_; }
     // Counts every change of the document or style, undo and redo included.
     quint64 revision() const { return revision_; }
-    bool isModified() const { return !(*doc == lastDoc); }
 
-    EditState snapshot() const { return {*doc, style}; }
-
-    // Records a change already made to the document or style, given their state before it, as one
-    // step named `text`. Changes carrying the same nonzero `mergeKey` join the step before them
-    // until closeMerge() (typing in one field is one step). Nothing is recorded when nothing
-    // changed.
-    void record(EditState before, const QString& text, int mergeKey = 0);
-    // Makes the current change, with `change` applied to the document and style, as record does;
-    // a change that throws leaves both as they were and records nothing.
-    template <typename Change>
-    void change(const QString& text, int mergeKey, Change&& apply);
+    // Makes one step of the history named `name`: `edit(document, style)` changes the state and
+    // may return a value, which apply returns. An edit that throws leaves the document and style
+    // as they were and records nothing; the exception goes on to the caller. Steps carrying the
+    // same nonzero `mergeKey` join the step before them until closeMerge() (typing in one field is
+    // one step). An edit that changes nothing records nothing.
+    template <typename Edit>
+    decltype(auto) apply(const QString& name, Edit&& edit, int mergeKey = 0);
     void closeMerge();
     // The state before the step that typing with `mergeKey` is still adding to, if there is one.
     const EditState* openStepBefore(int mergeKey) const;
 
     // A fresh session (New, Open): the document becomes the saved copy, the history starts anew.
     void reset(Document document, std::optional<QString> path);
-    // The document was written to `path`.
+    // The document was written to `path`: it is the saved copy and the file of the session.
     void markSaved(const QString& path);
 
   signals:
@@ -69,27 +69,45 @@ class EditingModel : public QObject {
 
   private:
     friend class EditCommand;
+    void record(EditState before, const QString& name, int mergeKey);
     void restore(const EditState& state);
+    void rollBack(EditState before);
     void touch();
     void updateModified();
 
+    std::unique_ptr<Document> doc_;
+    Style style_;
+    Document saved_;
+    std::optional<QString> path_;
     QUndoStack undoStack_;
     quint64 revision_ = 0;
     int mergeSerial_ = 0;
     bool wasModified_ = false;
 };
 
-template <typename Change>
-void EditingModel::change(const QString& text, int mergeKey, Change&& apply) {
+template <typename Edit>
+decltype(auto) EditingModel::apply(const QString& name, Edit&& edit, int mergeKey) {
     EditState before = snapshot();
-    try {
-        apply();
-    } catch (...) {
-        *doc = before.doc;
-        style = before.style;
-        throw;
+    using Result = decltype(edit(*doc_, style_));
+    if constexpr (std::is_void_v<Result>) {
+        try {
+            edit(*doc_, style_);
+        } catch (...) {
+            rollBack(std::move(before));
+            throw;
+        }
+        record(std::move(before), name, mergeKey);
+    } else {
+        std::optional<Result> result;
+        try {
+            result.emplace(edit(*doc_, style_));
+        } catch (...) {
+            rollBack(std::move(before));
+            throw;
+        }
+        record(std::move(before), name, mergeKey);
+        return Result(std::move(*result));
     }
-    record(std::move(before), text, mergeKey);
 }
 
 }  // namespace quillbar

@@ -26,6 +26,7 @@
 #include "editor/window_support.h"
 #include "layout/canvas.h"
 #include "layout/pictures.h"
+#include "ui_mainwindow.h"
 
 namespace quillbar {
 
@@ -128,7 +129,7 @@ void DocumentWindow::setPath(const QString& value, const QString& fullpath) {
 }
 
 std::optional<QString> DocumentWindow::askSavePath(const QString& directory) {
-    const QString path = QFileDialog::getSaveFileName(window.tabWidget, "Save file", directory,
+    const QString path = QFileDialog::getSaveFileName(ui->tabWidget, "Save file", directory,
                                                       saveFilter, nullptr, fileDialogOptions);
     return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
 }
@@ -141,7 +142,7 @@ bool DocumentWindow::saveWarning() {
     } catch (const std::exception& error) {
         warn("Something went wrong", "The form could not be read.", error.what());
     }
-    if (!model.isModified()) {
+    if (!model_.isModified()) {
         return true;
     }
     const int answer = UnsavedMessageBox().exec();
@@ -153,6 +154,7 @@ bool DocumentWindow::saveWarning() {
     }
     // Never over an imported file: ask for a path instead.
     QString path;
+    const std::optional<QString>& currentFilePath = model_.filePath();
     const bool asked = !currentFilePath || isImportedFile(*currentFilePath);
     if (asked) {
         const std::optional<QString> chosen = askSavePath(QDir::homePath());
@@ -166,9 +168,9 @@ bool DocumentWindow::saveWarning() {
     if (!writeDocument(path)) {
         return false;
     }
-    if (asked) {
-        currentFilePath = path;
-    }
+    // The file holds the document now: it is the session's file, and nothing is left unsaved.
+    model_.markSaved(path);
+    updateTitleBar();
     return true;
 }
 
@@ -184,7 +186,7 @@ void DocumentWindow::openFile(const QString& filePath) {
     } else {
         opened.loadXML(text(filePath));
     }
-    model.reset(std::move(opened), filePath);
+    model_.reset(std::move(opened), filePath);
     setPath("workingPath", filePath);
     recentFiles.add(filePath);
     updateRecentMenu();
@@ -230,7 +232,7 @@ bool DocumentWindow::writeDocument(const QString& filePath) {
         return false;
     }
     try {
-        doc->saveXML(text(filePath));
+        model_.document().saveXML(text(filePath));
     } catch (const std::exception& error) {
         warn("Save failed", "The document could not be saved.", error.what());
         return false;
@@ -242,7 +244,7 @@ bool DocumentWindow::saveFile(const QString& filePath) {
     if (!writeDocument(filePath)) {
         return false;
     }
-    model.markSaved(filePath);
+    model_.markSaved(filePath);
     setPath("workingPath", filePath);
     recentFiles.add(filePath);
     updateRecentMenu();
@@ -255,7 +257,7 @@ void DocumentWindow::menuFileNewAction() {
         if (!saveWarning()) {
             return;
         }
-        model.reset(Document{}, std::nullopt);
+        model_.reset(Document{}, std::nullopt);
         refillForm();
         updatePreview();
     });
@@ -267,7 +269,7 @@ void DocumentWindow::menuFileOpenAction() {
             return;
         }
         const QString path =
-            QFileDialog::getOpenFileName(window.tabWidget, "Open file", getPath("workingPath"),
+            QFileDialog::getOpenFileName(ui->tabWidget, "Open file", getPath("workingPath"),
                                          openFilter, nullptr, fileDialogOptions);
         if (path.isEmpty()) {
             return;
@@ -279,8 +281,9 @@ void DocumentWindow::menuFileOpenAction() {
 void DocumentWindow::menuFileSaveAction() {
     guarded([this] {
         readForm();
-        if (currentFilePath && !isImportedFile(*currentFilePath)) {
-            saveFile(*currentFilePath);
+        if (const std::optional<QString>& path = model_.filePath();
+            path && !isImportedFile(*path)) {
+            saveFile(*path);
         } else if (const std::optional<QString> path = askSavePath(getPath("workingPath"))) {
             saveFile(*path);
         }
@@ -302,7 +305,7 @@ void DocumentWindow::menuFileSavePDFAction() {
         updatePreview();
         QString filter;
         const QString path = QFileDialog::getSaveFileName(
-            window.tabWidget, "Save file", getPath("lastExportPath"),
+            ui->tabWidget, "Save file", getPath("lastExportPath"),
             QString("%1;;%2;;%3").arg(pdfFilter, pngFilter, svgFilter), &filter, fileDialogOptions);
         if (path.isEmpty()) {
             return;
@@ -310,7 +313,7 @@ void DocumentWindow::menuFileSavePDFAction() {
         const auto [target, format] = exportTarget(path, filter);
         // The chart over the song's own file would lose the song.
         const auto refuseTheSong = [this](const std::filesystem::path& file) {
-            if (currentFilePath && isSameFile(file, text(*currentFilePath))) {
+            if (model_.filePath() && isSameFile(file, text(*model_.filePath()))) {
                 warn("Export failed", "The chart could not be exported.",
                      QString("%1 is the document being edited: please choose another file for "
                              "the chart.")
@@ -345,7 +348,7 @@ void DocumentWindow::menuFileSavePDFAction() {
 void DocumentWindow::menuFileExportChordProAction() {
     guarded([this] {
         readForm();
-        QString path = QFileDialog::getSaveFileName(window.tabWidget, "Export ChordPro",
+        QString path = QFileDialog::getSaveFileName(ui->tabWidget, "Export ChordPro",
                                                     getPath("lastExportPath"), chordProFilter,
                                                     nullptr, fileDialogOptions);
         if (path.isEmpty()) {
@@ -354,7 +357,7 @@ void DocumentWindow::menuFileExportChordProAction() {
         if (QFileInfo(path).suffix().isEmpty()) {
             path += ".cho";
         }
-        if (currentFilePath && isSameFile(text(path), text(*currentFilePath))) {
+        if (model_.filePath() && isSameFile(text(path), text(*model_.filePath()))) {
             warn("Export failed", "The song could not be exported.",
                  QString("%1 is the document being edited: please choose another file for the "
                          "ChordPro song.")
@@ -363,7 +366,7 @@ void DocumentWindow::menuFileExportChordProAction() {
         }
         std::vector<std::string> report;
         try {
-            writeFileAtomically(text(path), writeChordPro(*doc, report));
+            writeFileAtomically(text(path), writeChordPro(model_.document(), report));
         } catch (const std::exception& error) {
             warn("Export failed", "The song could not be exported.", error.what());
             return;
@@ -397,7 +400,7 @@ void DocumentWindow::menuFilePrintAction() {
             return;
         }
         QPrinter printer(QPrinter::HighResolution);
-        printer.setDocName(qt(doc->title));
+        printer.setDocName(qt(model_.document().title));
         QPrintDialog dialog(&printer, this);
         dialog.setOption(QAbstractPrintDialog::PrintToFile);
         if (dialog.exec() != QDialog::Accepted) {
@@ -420,7 +423,7 @@ void DocumentWindow::menuFilePrintAction() {
 }
 
 void DocumentWindow::updateRecentMenu() {
-    QMenu* menu = window.menuOpenRecent;
+    QMenu* menu = ui->menuOpenRecent;
     // The list may be rebuilt while one of its actions is being triggered: the old actions go
     // once control is back in the event loop.
     for (QAction* action : menu->actions()) {

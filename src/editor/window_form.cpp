@@ -11,6 +11,7 @@
 #include "editor/dialogs.h"
 #include "editor/document_window.h"
 #include "editor/window_support.h"
+#include "ui_mainwindow.h"
 
 namespace quillbar {
 
@@ -19,19 +20,20 @@ using namespace window_support;
 // ---- Form and document ------------------------------------------------------------------------
 
 void DocumentWindow::UIInitDocument() {
+    const Document& doc = model_.document();
     updateTitleBar();
-    window.titleLineEdit->setText(qt(doc->title));
-    window.subtitleLineEdit->setText(qt(doc->subtitle.value_or("")));
-    window.composerLineEdit->setText(qt(doc->composer.value_or("")));
-    window.arrangerLineEdit->setText(qt(doc->arranger.value_or("")));
-    window.timeSignatureSpinBox->setValue(doc->timeSignature);
-    window.tempoLineEdit->setText(qt(doc->tempo.value_or("")));
-    window.chordTableView->populate(doc->chordList);
-    window.sectionTableView->populate(doc->sectionList);
-    if (doc->sectionList.empty()) {
-        window.blockTableView->populate({});
+    ui->titleLineEdit->setText(qt(doc.title));
+    ui->subtitleLineEdit->setText(qt(doc.subtitle.value_or("")));
+    ui->composerLineEdit->setText(qt(doc.composer.value_or("")));
+    ui->arrangerLineEdit->setText(qt(doc.arranger.value_or("")));
+    ui->timeSignatureSpinBox->setValue(doc.timeSignature);
+    ui->tempoLineEdit->setText(qt(doc.tempo.value_or("")));
+    ui->chordTableView->populate(doc.chordList);
+    ui->sectionTableView->populate(doc.sectionList);
+    if (doc.sectionList.empty()) {
+        ui->blockTableView->populate({});
     } else {
-        window.blockTableView->populate(doc->sectionList.front().blockList);
+        ui->blockTableView->populate(doc.sectionList.front().blockList);
     }
     // The block table shows the model's own rows: there is nothing to store when the refreshed
     // section picker changes the section shown.
@@ -41,9 +43,10 @@ void DocumentWindow::UIInitDocument() {
 }
 
 void DocumentWindow::updateChordDict() {
+    const Document& doc = model_.document();
     chordDict.clear();
     chordDict.emplace_back("None", nullptr);
-    for (const ChordPtr& chord : doc->chordList) {
+    for (const ChordPtr& chord : doc.chordList) {
         const QString name = qt(chord->name);
         auto same = std::find_if(chordDict.begin() + 1, chordDict.end(),
                                  [&name](const auto& entry) { return entry.first == name; });
@@ -53,31 +56,33 @@ void DocumentWindow::updateChordDict() {
             chordDict.emplace_back(name, chord);
         }
     }
-    window.blockChordComboBox->clear();
+    ui->blockChordComboBox->clear();
     for (const auto& [name, chord] : chordDict) {
-        window.blockChordComboBox->addItem(name);
+        ui->blockChordComboBox->addItem(name);
     }
 }
 
 void DocumentWindow::updateSectionDict() {
+    const Document& doc = model_.document();
     sectionDict.clear();
-    for (const Section& section : doc->sectionList) {
+    for (const Section& section : doc.sectionList) {
         const QString name = qt(section.name.value_or(""));
         if (std::find(sectionDict.begin(), sectionDict.end(), name) == sectionDict.end()) {
             sectionDict.push_back(name);
         }
     }
     // Clearing and refilling the picker makes its handler show the first section.
-    window.blockSectionComboBox->clear();
+    ui->blockSectionComboBox->clear();
     for (const QString& name : sectionDict) {
-        window.blockSectionComboBox->addItem(name);
+        ui->blockSectionComboBox->addItem(name);
     }
 }
 
 std::optional<std::size_t> DocumentWindow::sectionIndex(const QString& name) const {
+    const Document& doc = model_.document();
     const std::string wanted = text(name);
-    for (std::size_t i = doc->sectionList.size(); i-- > 0;) {
-        if (doc->sectionList[i].name.value_or("") == wanted) {
+    for (std::size_t i = doc.sectionList.size(); i-- > 0;) {
+        if (doc.sectionList[i].name.value_or("") == wanted) {
             return i;
         }
     }
@@ -102,15 +107,16 @@ int DocumentWindow::entryOfChord(const QString& name) const {
 }
 
 std::vector<ChordPtr> DocumentWindow::readChordTable() const {
-    const ChordTableView& table = *window.chordTableView;
+    const ChordTableView& table = *ui->chordTableView;
+    const Document& doc = model_.document();
     // A voicing whose marks hold commas shows as text that no longer parses; when a chord of the
     // model shows exactly that text, its voicing is taken over unchanged.
-    const auto voicing = [this](const std::string& name, const std::string& cell,
+    const auto voicing = [&doc](const std::string& name, const std::string& cell,
                                 const char* instrument) {
         try {
             return parseFingering(cell, instrument);
         } catch (const VoicingError&) {
-            for (const ChordPtr& chord : doc->chordList) {
+            for (const ChordPtr& chord : doc.chordList) {
                 const VoicingList* list = chord->voicings.find(instrument);
                 if (chord->name == name && list != nullptr && joinVoicing(*list) == cell) {
                     return *list;
@@ -135,23 +141,24 @@ std::vector<ChordPtr> DocumentWindow::readChordTable() const {
     return chords;
 }
 
-void DocumentWindow::updateChords() {
-    doc->chordList = readChordTable();
+void DocumentWindow::updateChords(Document& doc) const {
+    doc.chordList = readChordTable();
 }
 
 std::optional<std::size_t> DocumentWindow::matchSection(const QString& nameToMatch,
                                                         std::size_t occurrence) const {
+    const Document& doc = model_.document();
     const std::string wanted = text(nameToMatch);
-    for (std::size_t i = 0; i < doc->sectionList.size(); ++i) {
-        if (doc->sectionList[i].name.value_or("") == wanted && occurrence-- == 0) {
+    for (std::size_t i = 0; i < doc.sectionList.size(); ++i) {
+        if (doc.sectionList[i].name.value_or("") == wanted && occurrence-- == 0) {
             return i;
         }
     }
     return std::nullopt;
 }
 
-void DocumentWindow::updateSections() {
-    const SectionTableView& table = *window.sectionTableView;
+void DocumentWindow::updateSections(Document& doc) {
+    const SectionTableView& table = *ui->sectionTableView;
     // The n-th row of a name stands for the n-th section of that name, so sections that share
     // a name keep their own blocks.
     std::map<QString, std::size_t> seen;
@@ -164,7 +171,7 @@ void DocumentWindow::updateSections() {
     std::optional<std::size_t> current;
     for (std::size_t row = 0; row < from.size(); ++row) {
         if (from[row]) {
-            sections.push_back(std::move(doc->sectionList[*from[row]]));
+            sections.push_back(std::move(doc.sectionList[*from[row]]));
             if (currentSection == from[row]) {
                 current = row;
             }
@@ -172,12 +179,12 @@ void DocumentWindow::updateSections() {
             sections.emplace_back(std::vector<Block>{}, text(table.cell(static_cast<int>(row), 0)));
         }
     }
-    doc->sectionList = std::move(sections);
+    doc.sectionList = std::move(sections);
     currentSection = current;
 }
 
-void DocumentWindow::updateBlocks(std::size_t section) {
-    const BlockTableView& table = *window.blockTableView;
+void DocumentWindow::updateBlocks(Document& doc, std::size_t section) const {
+    const BlockTableView& table = *ui->blockTableView;
     std::vector<Block> blocks;
     for (int row = 0; row < table.rowCount(); ++row) {
         const std::string lengthText = text(table.cell(row, 1));
@@ -191,26 +198,26 @@ void DocumentWindow::updateBlocks(std::size_t section) {
             *length, chord.isEmpty() ? nullptr : chordOfEntry(entryOfChord(chord)),
             notes.isEmpty() ? std::nullopt : std::optional<std::string>(text(notes)));
     }
-    doc->sectionList.at(section).blockList = std::move(blocks);
+    doc.sectionList.at(section).blockList = std::move(blocks);
 }
 
-void DocumentWindow::storeShownBlocks() {
-    if (currentSection && *currentSection < doc->sectionList.size()) {
-        updateBlocks(*currentSection);
+void DocumentWindow::storeShownBlocks(Document& doc) const {
+    if (currentSection && *currentSection < doc.sectionList.size()) {
+        updateBlocks(doc, *currentSection);
     }
 }
 
-void DocumentWindow::updateDocument() {
+void DocumentWindow::updateDocument(Document& doc, Style& style) {
     // What can fail is read first, so that a failure leaves the model as it was.
     std::vector<ChordPtr> chords = readChordTable();
 
-    doc->title = text(window.titleLineEdit->text());
-    doc->subtitle = optionalText(window.subtitleLineEdit);
-    doc->composer = optionalText(window.composerLineEdit);
-    doc->arranger = optionalText(window.arrangerLineEdit);
-    doc->tempo = optionalText(window.tempoLineEdit);
-    if (const int beats = window.timeSignatureSpinBox->value(); beats != 0) {
-        doc->timeSignature = beats;
+    doc.title = text(ui->titleLineEdit->text());
+    doc.subtitle = optionalText(ui->subtitleLineEdit);
+    doc.composer = optionalText(ui->composerLineEdit);
+    doc.arranger = optionalText(ui->arrangerLineEdit);
+    doc.tempo = optionalText(ui->tempoLineEdit);
+    if (const int beats = ui->timeSignatureSpinBox->value(); beats != 0) {
+        doc.timeSignature = beats;
     }
     if (const PageSize* size = lookup(pageSizeDict, text(pageSizeSelected))) {
         style.pageSize = *size;
@@ -231,21 +238,23 @@ void DocumentWindow::updateDocument() {
             refused << QString("%1: \u201C%2\u201D").arg(what, entered);
         }
     };
-    readNumber(window.leftMarginLineEdit, "Left margin", style.leftMargin);
-    readNumber(window.rightMarginLineEdit, "Right margin", style.rightMargin);
-    readNumber(window.topMarginLineEdit, "Top margin", style.topMargin);
-    readNumber(window.bottomMarginLineEdit, "Bottom margin", style.bottomMargin);
-    if (const double spacing = window.lineSpacingDoubleSpinBox->value(); spacing != 0) {
+    readNumber(ui->leftMarginLineEdit, "Left margin", style.leftMargin);
+    readNumber(ui->rightMarginLineEdit, "Right margin", style.rightMargin);
+    readNumber(ui->topMarginLineEdit, "Top margin", style.topMargin);
+    readNumber(ui->bottomMarginLineEdit, "Bottom margin", style.bottomMargin);
+    if (const double spacing = ui->lineSpacingDoubleSpinBox->value(); spacing != 0) {
         style.lineSpacing = spacing;
     }
 
-    const QString beatText = window.beatWidthLineEdit->text();
+    const QString beatText = ui->beatWidthLineEdit->text();
     if (!beatText.isEmpty()) {
         const std::optional<double> beat = parseFiniteNumber(text(beatText));
         if (!beat || *beat <= 0) {
             refused << QString("Beat width: \u201C%1\u201D (a number above zero)").arg(beatText);
         } else {
-            if (const QString tooWide = beatWidthOutOfRange(*beat); !tooWide.isEmpty()) {
+            if (const QString tooWide =
+                    qt(quillbar::beatWidthOutOfRange(style, doc.timeSignature, *beat));
+                !tooWide.isEmpty()) {
                 QMessageBox::warning(this, "Out of range", tooWide);
             } else {
                 style.unitWidth = *beat;
@@ -257,16 +266,16 @@ void DocumentWindow::updateDocument() {
              "These page settings are not numbers and keep their values:", refused.join("\n"));
     }
 
-    doc->chordList = std::move(chords);
-    updateSections();
-    storeShownBlocks();
+    doc.chordList = std::move(chords);
+    updateSections(doc);
+    storeShownBlocks(doc);
     style.font = style.useIncludedFont ? "FreeSans" : "HelveticaNeue";
 }
 
 void DocumentWindow::blockSectionClickedAction(const QString& sectionText) {
     guarded([&] {
         if (!sectionText.isEmpty()) {
-            storeShownBlocks();
+            model_.apply("Move Block", [this](Document& doc, Style&) { storeShownBlocks(doc); });
         }
     });
 }
@@ -274,15 +283,15 @@ void DocumentWindow::blockSectionClickedAction(const QString& sectionText) {
 void DocumentWindow::blockSectionChangedAction(int) {
     guarded([this] {
         // The rows shown belong to the section being left, dragged into a new order or not.
-        storeShownBlocks();
-        const QString name = window.blockSectionComboBox->currentText();
+        model_.apply("Move Block", [this](Document& doc, Style&) { storeShownBlocks(doc); });
+        const QString name = ui->blockSectionComboBox->currentText();
         if (name.isEmpty()) {
             currentSection.reset();
             return;
         }
         currentSection = sectionIndex(name);
         if (currentSection) {
-            window.blockTableView->populate(doc->sectionList[*currentSection].blockList);
+            ui->blockTableView->populate(model_.document().sectionList[*currentSection].blockList);
         }
     });
 }
@@ -316,37 +325,38 @@ const char* const invalidFieldStyle = "background-color: #ffd9d9;";
 }  // namespace
 
 void DocumentWindow::readForm() {
-    model.change("Edit Form", 0, [this] { updateDocument(); });
+    model_.apply("Edit Form", [this](Document& doc, Style& style) { updateDocument(doc, style); });
 }
 
 void DocumentWindow::bindForm() {
     const auto songText = [this](QLineEdit* field, const QString& label, int key,
                                  std::optional<std::string> Document::*member) {
         connect(field, &QLineEdit::textChanged, this, [this, field, label, key, member] {
-            fieldEdit("Edit " + label, key, [&] { (*doc).*member = optionalText(field); });
+            fieldEdit("Edit " + label, key,
+                      [&](Document& doc, Style&) { doc.*member = optionalText(field); });
         });
     };
-    connect(window.titleLineEdit, &QLineEdit::textChanged, this, [this] {
+    connect(ui->titleLineEdit, &QLineEdit::textChanged, this, [this] {
         fieldEdit("Edit Title", TitleKey,
-                  [this] { doc->title = text(window.titleLineEdit->text()); });
+                  [this](Document& doc, Style&) { doc.title = text(ui->titleLineEdit->text()); });
     });
-    songText(window.subtitleLineEdit, "Subtitle", SubtitleKey, &Document::subtitle);
-    songText(window.composerLineEdit, "Composer", ComposerKey, &Document::composer);
-    songText(window.arrangerLineEdit, "Arranger", ArrangerKey, &Document::arranger);
-    songText(window.tempoLineEdit, "Tempo", TempoKey, &Document::tempo);
-    connect(window.timeSignatureSpinBox, QOverload<int>::of(&QSpinBox::valueChanged), this,
+    songText(ui->subtitleLineEdit, "Subtitle", SubtitleKey, &Document::subtitle);
+    songText(ui->composerLineEdit, "Composer", ComposerKey, &Document::composer);
+    songText(ui->arrangerLineEdit, "Arranger", ArrangerKey, &Document::arranger);
+    songText(ui->tempoLineEdit, "Tempo", TempoKey, &Document::tempo);
+    connect(ui->timeSignatureSpinBox, QOverload<int>::of(&QSpinBox::valueChanged), this,
             [this](int beats) {
                 if (beats != 0) {
                     fieldEdit("Edit Time Signature", TimeSignatureKey,
-                              [&] { doc->timeSignature = beats; });
+                              [&](Document& doc, Style&) { doc.timeSignature = beats; });
                 }
                 checkBeatWidth();
             });
-    connect(window.lineSpacingDoubleSpinBox, QOverload<double>::of(&QDoubleSpinBox::valueChanged),
+    connect(ui->lineSpacingDoubleSpinBox, QOverload<double>::of(&QDoubleSpinBox::valueChanged),
             this, [this](double spacing) {
                 if (spacing != 0) {
                     fieldEdit("Edit Line Spacing", LineSpacingKey,
-                              [&] { style.lineSpacing = spacing; });
+                              [&](Document&, Style& style) { style.lineSpacing = spacing; });
                 }
             });
 
@@ -366,16 +376,17 @@ void DocumentWindow::bindForm() {
             }
             markField(field, {});
             if (number) {
-                fieldEdit("Edit " + label, key, [&] { style.*member = *number; });
+                fieldEdit("Edit " + label, key,
+                          [&](Document&, Style& style) { style.*member = *number; });
             }
             checkBeatWidth();
         });
     };
-    margin(window.leftMarginLineEdit, "Left margin", LeftMarginKey, &Style::leftMargin);
-    margin(window.rightMarginLineEdit, "Right margin", RightMarginKey, &Style::rightMargin);
-    margin(window.topMarginLineEdit, "Top margin", TopMarginKey, &Style::topMargin);
-    margin(window.bottomMarginLineEdit, "Bottom margin", BottomMarginKey, &Style::bottomMargin);
-    connect(window.beatWidthLineEdit, &QLineEdit::textChanged, this, [this] {
+    margin(ui->leftMarginLineEdit, "Left margin", LeftMarginKey, &Style::leftMargin);
+    margin(ui->rightMarginLineEdit, "Right margin", RightMarginKey, &Style::rightMargin);
+    margin(ui->topMarginLineEdit, "Top margin", TopMarginKey, &Style::topMargin);
+    margin(ui->bottomMarginLineEdit, "Bottom margin", BottomMarginKey, &Style::bottomMargin);
+    connect(ui->beatWidthLineEdit, &QLineEdit::textChanged, this, [this] {
         if (!refilling_) {
             checkBeatWidth();
         }
@@ -384,28 +395,29 @@ void DocumentWindow::bindForm() {
     // Fields whose text becomes part of the document only through Add or Update are checked as
     // they are typed, and marked when they hold what Add would refuse.
     for (QLineEdit* field :
-         {window.guitarVoicingLineEdit, window.pianoVoicingLineEdit, window.blockLengthLineEdit}) {
+         {ui->guitarVoicingLineEdit, ui->pianoVoicingLineEdit, ui->blockLengthLineEdit}) {
         connect(field, &QLineEdit::textChanged, this, &DocumentWindow::checkItemFields);
     }
 
     // A field's typing is one step once the field is left or Enter is pressed.
     for (QLineEdit* field : findChildren<QLineEdit*>()) {
-        connect(field, &QLineEdit::editingFinished, &model, &EditingModel::closeMerge);
+        connect(field, &QLineEdit::editingFinished, &model_, &EditingModel::closeMerge);
     }
     for (QAbstractSpinBox* field : findChildren<QAbstractSpinBox*>()) {
-        connect(field, &QAbstractSpinBox::editingFinished, &model, &EditingModel::closeMerge);
+        connect(field, &QAbstractSpinBox::editingFinished, &model_, &EditingModel::closeMerge);
     }
     // A dragged row is an edit of its own.
-    connect(window.chordTableView->model, &MItemModel::rowsDropped, this, [this] {
-        editStep("Move Chord", [this] { updateChords(); });
+    connect(ui->chordTableView->model, &MItemModel::rowsDropped, this, [this] {
+        editStep("Move Chord", [this](Document& doc, Style&) { updateChords(doc); });
         refillForm();
     });
-    connect(window.sectionTableView->model, &MItemModel::rowsDropped, this, [this] {
-        editStep("Move Section", [this] { updateSections(); });
+    connect(ui->sectionTableView->model, &MItemModel::rowsDropped, this, [this] {
+        editStep("Move Section", [this](Document& doc, Style&) { updateSections(doc); });
         refillForm();
     });
-    connect(window.blockTableView->model, &MItemModel::rowsDropped, this,
-            [this] { editStep("Move Block", [this] { storeShownBlocks(); }); });
+    connect(ui->blockTableView->model, &MItemModel::rowsDropped, this, [this] {
+        editStep("Move Block", [this](Document& doc, Style&) { storeShownBlocks(doc); });
+    });
 }
 
 void DocumentWindow::checkItemFields() {
@@ -428,11 +440,11 @@ void DocumentWindow::checkItemFields() {
         return QString("The %1 voicing \u201C%2\u201D is not understood.")
             .arg(instrument, field->text());
     };
-    markField(window.guitarVoicingLineEdit, voicingProblem(window.guitarVoicingLineEdit, "guitar"));
-    markField(window.pianoVoicingLineEdit, voicingProblem(window.pianoVoicingLineEdit, "piano"));
-    const QString entered = window.blockLengthLineEdit->text();
+    markField(ui->guitarVoicingLineEdit, voicingProblem(ui->guitarVoicingLineEdit, "guitar"));
+    markField(ui->pianoVoicingLineEdit, voicingProblem(ui->pianoVoicingLineEdit, "piano"));
+    const QString entered = ui->blockLengthLineEdit->text();
     const std::optional<double> length = parseFiniteNumber(text(entered));
-    markField(window.blockLengthLineEdit,
+    markField(ui->blockLengthLineEdit,
               entered.isEmpty() || (length && *length > 0 && *length <= maxBlockBeats)
                   ? QString()
                   : QString("The block length \u201C%1\u201D is not a number of beats above zero "
@@ -445,7 +457,7 @@ void DocumentWindow::checkBeatWidth() {
     if (refilling_) {
         return;
     }
-    QLineEdit* field = window.beatWidthLineEdit;
+    QLineEdit* field = ui->beatWidthLineEdit;
     const QString entered = field->text();
     if (entered.isEmpty()) {
         markField(field, {});
@@ -466,28 +478,23 @@ void DocumentWindow::checkBeatWidth() {
     markField(field, {});
     // Margins, time signature, page size and unit come here on each change to check the width
     // again: only a new width is an edit (each edit copies the document).
-    if (*beat != style.unitWidth) {
-        fieldEdit("Edit Beat Width", BeatWidthKey, [&] { style.unitWidth = *beat; });
+    if (*beat != model_.style().unitWidth) {
+        fieldEdit("Edit Beat Width", BeatWidthKey,
+                  [&](Document&, Style& style) { style.unitWidth = *beat; });
     }
 }
 
 QString DocumentWindow::beatWidthOutOfRange(double beat) const {
     // The beat width must leave room for two bars across the frame the renderer draws in.
-    const double frame = style.pageSize.width - (style.leftMargin + style.rightMargin) * mm;
-    const int beats = doc->timeSignature;
-    if (beats > 0 && frame < beat * 2.0 * beats * style.unit) {
-        return QString("Beat width is out of range. It can be a maximum of %1.")
-            .arg(qt(formatNumber(frame / (2.0 * beats * style.unit))));
-    }
-    return {};
+    return qt(quillbar::beatWidthOutOfRange(model_.style(), model_.document().timeSignature, beat));
 }
 
 void DocumentWindow::revertField(const QString& name, int mergeKey, double Style::*member) {
     // A refused value leaves the setting as it was before the field was typed in, not at
     // whatever prefix of the text happened to be a number.
-    if (const EditState* before = model.openStepBefore(mergeKey)) {
+    if (const EditState* before = model_.openStepBefore(mergeKey)) {
         const double value = before->style.*member;
-        fieldEdit(name, mergeKey, [&] { style.*member = value; });
+        fieldEdit(name, mergeKey, [&](Document&, Style& style) { style.*member = value; });
     }
 }
 
@@ -512,6 +519,8 @@ void DocumentWindow::markField(QWidget* field, const QString& reason) {
 }
 
 void DocumentWindow::refillForm() {
+    const Document& doc = model_.document();
+    const Style& style = model_.style();
     const std::optional<std::size_t> shown = currentSection;
     {
         const QScopedValueRollback<bool> hold(refilling_, true);
@@ -523,27 +532,27 @@ void DocumentWindow::refillForm() {
         };
         for (std::size_t i = 0; i < pageSizeDict.size(); ++i) {
             if (pageSizeDict[i].second == style.pageSize) {
-                setCombo(window.pageSizeComboBox, static_cast<int>(i));
+                setCombo(ui->pageSizeComboBox, static_cast<int>(i));
             }
         }
         for (std::size_t i = 0; i < unitDict.size(); ++i) {
             if (unitDict[i].second == style.unit) {
-                setCombo(window.documentUnitsComboBox, static_cast<int>(i));
+                setCombo(ui->documentUnitsComboBox, static_cast<int>(i));
             }
         }
-        window.lineSpacingDoubleSpinBox->setValue(style.lineSpacing);
-        window.leftMarginLineEdit->setText(qt(formatPlainNumber(style.leftMargin)));
-        window.rightMarginLineEdit->setText(qt(formatPlainNumber(style.rightMargin)));
-        window.topMarginLineEdit->setText(qt(formatPlainNumber(style.topMargin)));
-        window.bottomMarginLineEdit->setText(qt(formatPlainNumber(style.bottomMargin)));
-        window.beatWidthLineEdit->setText(qt(formatPlainNumber(style.unitWidth)));
-        window.includedFontCheckBox->setChecked(style.useIncludedFont);
+        ui->lineSpacingDoubleSpinBox->setValue(style.lineSpacing);
+        ui->leftMarginLineEdit->setText(qt(formatPlainNumber(style.leftMargin)));
+        ui->rightMarginLineEdit->setText(qt(formatPlainNumber(style.rightMargin)));
+        ui->topMarginLineEdit->setText(qt(formatPlainNumber(style.topMargin)));
+        ui->bottomMarginLineEdit->setText(qt(formatPlainNumber(style.bottomMargin)));
+        ui->beatWidthLineEdit->setText(qt(formatPlainNumber(style.unitWidth)));
+        ui->includedFontCheckBox->setChecked(style.useIncludedFont);
         // The block table keeps showing the section it showed, when there still is one.
-        if (shown && *shown < doc->sectionList.size()) {
-            const int entry = window.blockSectionComboBox->findText(
-                qt(doc->sectionList[*shown].name.value_or("")));
-            if (entry >= 0 && entry != window.blockSectionComboBox->currentIndex()) {
-                window.blockSectionComboBox->setCurrentIndex(entry);
+        if (shown && *shown < doc.sectionList.size()) {
+            const int entry =
+                ui->blockSectionComboBox->findText(qt(doc.sectionList[*shown].name.value_or("")));
+            if (entry >= 0 && entry != ui->blockSectionComboBox->currentIndex()) {
+                ui->blockSectionComboBox->setCurrentIndex(entry);
             }
         }
     }

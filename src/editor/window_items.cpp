@@ -11,6 +11,7 @@
 #include "editor/dialogs.h"
 #include "editor/document_window.h"
 #include "editor/window_support.h"
+#include "ui_mainwindow.h"
 
 namespace quillbar {
 
@@ -20,61 +21,61 @@ using namespace window_support;
 
 void DocumentWindow::clearChordLineEdits() {
     for (QLineEdit* field :
-         {window.chordNameLineEdit, window.guitarVoicingLineEdit, window.pianoVoicingLineEdit}) {
+         {ui->chordNameLineEdit, ui->guitarVoicingLineEdit, ui->pianoVoicingLineEdit}) {
         field->clear();
         field->repaint();
     }
 }
 
 void DocumentWindow::clearSectionLineEdits() {
-    window.sectionNameLineEdit->clear();
-    window.sectionNameLineEdit->repaint();
+    ui->sectionNameLineEdit->clear();
+    ui->sectionNameLineEdit->repaint();
 }
 
 void DocumentWindow::clearBlockLineEdits() {
-    for (QLineEdit* field : {window.blockLengthLineEdit, window.blockNotesLineEdit}) {
+    for (QLineEdit* field : {ui->blockLengthLineEdit, ui->blockNotesLineEdit}) {
         field->clear();
         field->repaint();
     }
 }
 
 void DocumentWindow::chordClickedAction(const QModelIndex& index) {
-    const ChordTableView& table = *window.chordTableView;
-    window.chordNameLineEdit->setText(table.cell(index.row(), 0));
-    window.guitarVoicingLineEdit->setText(table.cell(index.row(), 1));
-    window.pianoVoicingLineEdit->setText(table.cell(index.row(), 2));
+    const ChordTableView& table = *ui->chordTableView;
+    ui->chordNameLineEdit->setText(table.cell(index.row(), 0));
+    ui->guitarVoicingLineEdit->setText(table.cell(index.row(), 1));
+    ui->pianoVoicingLineEdit->setText(table.cell(index.row(), 2));
 }
 
 void DocumentWindow::sectionClickedAction(const QModelIndex& index) {
-    const QString name = window.sectionTableView->cell(index.row(), 0);
-    window.sectionNameLineEdit->setText(name);
+    const QString name = ui->sectionTableView->cell(index.row(), 0);
+    ui->sectionNameLineEdit->setText(name);
     if (!name.isEmpty()) {
-        const int entry = window.blockSectionComboBox->findText(name);
+        const int entry = ui->blockSectionComboBox->findText(name);
         if (entry >= 0) {
-            window.blockSectionComboBox->setCurrentIndex(entry);
+            ui->blockSectionComboBox->setCurrentIndex(entry);
         }
     }
 }
 
 void DocumentWindow::blockClickedAction(const QModelIndex& index) {
-    const BlockTableView& table = *window.blockTableView;
+    const BlockTableView& table = *ui->blockTableView;
     const QString chord = table.cell(index.row(), 0);
-    window.blockChordComboBox->setCurrentIndex(chord.isEmpty() ? 0 : entryOfChord(chord));
-    window.blockLengthLineEdit->setText(table.cell(index.row(), 1));
-    window.blockNotesLineEdit->setText(table.cell(index.row(), 2));
+    ui->blockChordComboBox->setCurrentIndex(chord.isEmpty() ? 0 : entryOfChord(chord));
+    ui->blockLengthLineEdit->setText(table.cell(index.row(), 1));
+    ui->blockNotesLineEdit->setText(table.cell(index.row(), 2));
 }
 
 void DocumentWindow::guitarVoicingAction() {
     GuitarDialog dialog(this);
     const std::optional<QString> voicing = dialog.getVoicing();
     if (voicing && !voicing->isEmpty()) {
-        window.guitarVoicingLineEdit->setText(*voicing);
+        ui->guitarVoicingLineEdit->setText(*voicing);
     }
 }
 
 void DocumentWindow::suggestVoicingAction() {
     guarded([this] {
-        const std::string name = parseName(text(window.chordNameLineEdit->text()));
+        const std::string name = parseName(text(ui->chordNameLineEdit->text()));
         if (name.empty()) {
             return;
         }
@@ -88,9 +89,9 @@ void DocumentWindow::suggestVoicingAction() {
                 10000);
             return;
         }
-        QLineEdit* const fields[2] = {window.guitarVoicingLineEdit, window.pianoVoicingLineEdit};
+        QLineEdit* const fields[2] = {ui->guitarVoicingLineEdit, ui->pianoVoicingLineEdit};
         SuggestedFields shown;
-        shown.name = window.chordNameLineEdit->text();
+        shown.name = ui->chordNameLineEdit->text();
         for (int i = 0; i < 2; ++i) {
             shown.before[i] = fields[i]->text();
             shown.after[i] = found[i] ? qt(joinVoicing(*found[i])) : shown.before[i];
@@ -100,23 +101,24 @@ void DocumentWindow::suggestVoicingAction() {
         // names it: it takes the voicings at once. Any other name is a chord still to be added
         // (or a renaming still to be applied), which only the fields hold until Add or Update.
         suggested_.reset();
-        const std::optional<int> row = window.chordTableView->selectedRow();
-        if (row && static_cast<std::size_t>(*row) < doc->chordList.size() &&
-            doc->chordList[static_cast<std::size_t>(*row)]->name == name) {
-            const ChordPtr chord = doc->chordList[static_cast<std::size_t>(*row)];
-            QUndoStack& stack = model.undoStack();
+        const std::optional<int> row = ui->chordTableView->selectedRow();
+        const auto index = static_cast<std::size_t>(row.value_or(0));
+        if (row && index < model_.document().chordList.size() &&
+            model_.document().chordList[index]->name == name) {
+            QUndoStack& stack = model_.undoStack();
             const int start = stack.index();
-            model.closeMerge();
-            editStep("Suggest Voicings " + qt(name), [&] {
-                if (found[0]) {
-                    chord->voicings.set("guitar", *found[0]);
+            model_.closeMerge();
+            editStep("Suggest Voicings " + qt(name), [&](Document& doc, Style&) {
+                Chord chord = *doc.chordList[index];
+                for (int i = 0; i < 2; ++i) {
+                    if (found[i]) {
+                        chord.voicings.set(i == 0 ? "guitar" : "piano", *found[i]);
+                    }
                 }
-                if (found[1]) {
-                    chord->voicings.set("piano", *found[1]);
-                }
+                edits::updateChord(doc, index, std::move(chord));
             });
-            window.chordTableView->populate(doc->chordList);
-            window.chordTableView->selectRow(*row);
+            ui->chordTableView->populate(model_.document().chordList);
+            ui->chordTableView->selectRow(*row);
             if (stack.index() != start) {
                 shown.step = stack.command(stack.index() - 1);
                 shown.index = stack.index();
@@ -139,16 +141,16 @@ void DocumentWindow::followSuggestion() {
     if (!suggested_) {
         return;
     }
-    const QUndoStack& stack = model.undoStack();
+    const QUndoStack& stack = model_.undoStack();
     const SuggestedFields& shown = *suggested_;
     // The step may be gone: dropped by a new edit after undoing it, or by a new session.
     if (stack.command(shown.index - 1) != shown.step) {
         suggested_.reset();
         return;
     }
-    QLineEdit* const fields[2] = {window.guitarVoicingLineEdit, window.pianoVoicingLineEdit};
+    QLineEdit* const fields[2] = {ui->guitarVoicingLineEdit, ui->pianoVoicingLineEdit};
     const auto fieldsShow = [&](const QString(&texts)[2]) {
-        return window.chordNameLineEdit->text() == shown.name && fields[0]->text() == texts[0] &&
+        return ui->chordNameLineEdit->text() == shown.name && fields[0]->text() == texts[0] &&
                fields[1]->text() == texts[1];
     };
     const auto show = [&](const QString(&texts)[2]) {
@@ -164,8 +166,8 @@ void DocumentWindow::followSuggestion() {
 }
 
 bool DocumentWindow::applyVoicings(Chord& chord) {
-    const QString guitar = window.guitarVoicingLineEdit->text();
-    const QString piano = window.pianoVoicingLineEdit->text();
+    const QString guitar = ui->guitarVoicingLineEdit->text();
+    const QString piano = ui->pianoVoicingLineEdit->text();
     if (guitar.isEmpty() && piano.isEmpty()) {
         return true;
     }
@@ -193,218 +195,194 @@ bool DocumentWindow::applyVoicings(Chord& chord) {
     return set;
 }
 
+std::optional<Chord> DocumentWindow::chordFromFields() {
+    Chord chord(parseName(text(ui->chordNameLineEdit->text())));
+    edits::requireChordName(chord.name);
+    if (!applyVoicings(chord)) {
+        return std::nullopt;
+    }
+    return chord;
+}
+
 void DocumentWindow::addChordAction() {
-    editStep("Add Chord", [this] {
-        updateChords();
-        const std::string name = parseName(text(window.chordNameLineEdit->text()));
-        if (name.empty()) {
-            ChordNameWarningMessageBox().exec();
+    guarded([this] {
+        std::optional<Chord> chord = chordFromFields();
+        if (!chord) {
             return;
         }
-        auto chord = std::make_shared<Chord>(name);
-        if (!applyVoicings(*chord)) {
-            return;
-        }
-        stepName_ = "Add Chord " + qt(name);
-        doc->chordList.push_back(std::move(chord));
-        window.chordTableView->populate(doc->chordList);
+        const QString name = qt(chord->name);
+        editStep("Add Chord " + name, [&](Document& doc, Style&) {
+            updateChords(doc);
+            edits::addChord(doc, std::move(*chord));
+        });
+        ui->chordTableView->populate(model_.document().chordList);
         clearChordLineEdits();
         updateChordDict();
     });
 }
 
 void DocumentWindow::updateChordAction() {
-    editStep("Update Chord", [this] {
-        const std::optional<int> row = window.chordTableView->selectedRow();
+    guarded([this] {
+        const std::optional<int> row = ui->chordTableView->selectedRow();
         if (!row) {
             return;
         }
-        updateChords();
-        storeShownBlocks();
-        ChordPtr& chord = doc->chordList.at(static_cast<std::size_t>(*row));
-        const std::string oldName = chord->name;
-        const std::string newName = parseName(text(window.chordNameLineEdit->text()));
-        if (newName.empty()) {
-            ChordNameWarningMessageBox().exec();
-            return;
-        }
-        Chord edited = *chord;
-        edited.name = newName;
+        const auto index = static_cast<std::size_t>(*row);
+        const Chord& listed = *model_.document().chordList.at(index);
+        Chord edited(parseName(text(ui->chordNameLineEdit->text())), listed.voicings);
+        edits::requireChordName(edited.name);
         if (!applyVoicings(edited)) {
             return;
         }
-        stepName_ = "Update Chord " + qt(newName);
-        *chord = std::move(edited);
-        updateChordDict();
-        window.chordTableView->populate(doc->chordList);
-        for (Section& section : doc->sectionList) {
-            for (Block& block : section.blockList) {
-                if (block.chord && block.chord->name == oldName) {
-                    block.chord->name = newName;
-                }
-            }
+        const bool done = editStep("Update Chord " + qt(edited.name), [&](Document& doc, Style&) {
+            updateChords(doc);
+            storeShownBlocks(doc);
+            edits::updateChord(doc, index, std::move(edited));
+        });
+        if (!done) {
+            return;
         }
-        if (currentSection && !doc->sectionList[*currentSection].blockList.empty()) {
-            window.blockTableView->populate(doc->sectionList[*currentSection].blockList);
+        updateChordDict();
+        const Document& doc = model_.document();
+        ui->chordTableView->populate(doc.chordList);
+        if (currentSection && !doc.sectionList[*currentSection].blockList.empty()) {
+            ui->blockTableView->populate(doc.sectionList[*currentSection].blockList);
         }
         clearChordLineEdits();
     });
 }
 
 void DocumentWindow::removeChordAction() {
-    editStep("Remove Chord", [this] {
-        const std::optional<int> row = window.chordTableView->selectedRow();
+    guarded([this] {
+        const std::optional<int> row = ui->chordTableView->selectedRow();
         if (!row) {
             return;
         }
-        updateChords();
-        storeShownBlocks();
-        const auto at = doc->chordList.begin() + *row;
-        const std::string name = (*at)->name;
-        stepName_ = "Remove Chord " + qt(name);
-        doc->chordList.erase(at);
-        window.chordTableView->populate(doc->chordList);
-        for (Section& section : doc->sectionList) {
-            for (Block& block : section.blockList) {
-                if (block.chord && block.chord->name == name) {
-                    block.chord = nullptr;
-                }
-            }
-        }
+        const auto index = static_cast<std::size_t>(*row);
+        const QString name = qt(parseName(text(ui->chordTableView->cell(*row, 0))));
+        editStep("Remove Chord " + name, [&](Document& doc, Style&) {
+            updateChords(doc);
+            storeShownBlocks(doc);
+            edits::removeChord(doc, index);
+        });
+        const Document& doc = model_.document();
+        ui->chordTableView->populate(doc.chordList);
         if (currentSection) {
-            window.blockTableView->populate(doc->sectionList[*currentSection].blockList);
+            ui->blockTableView->populate(doc.sectionList[*currentSection].blockList);
         }
         clearChordLineEdits();
         updateChordDict();
     });
 }
 
-namespace {
-
-bool nameTaken(const std::vector<Section>& sections, const std::string& name) {
-    return std::any_of(sections.begin(), sections.end(),
-                       [&name](const Section& section) { return section.name == name; });
-}
-
-}  // namespace
-
 void DocumentWindow::addSectionAction() {
-    editStep("Add Section", [this] {
-        updateSections();
-        const std::string name = text(window.sectionNameLineEdit->text());
-        if (name.empty() || nameTaken(doc->sectionList, name)) {
-            SectionNameWarningMessageBox().exec();
-            return;
-        }
-        stepName_ = "Add Section " + qt(name);
-        doc->sectionList.emplace_back(std::vector<Block>{}, name);
-        window.sectionTableView->populate(doc->sectionList);
+    const std::string name = text(ui->sectionNameLineEdit->text());
+    const bool done = editStep("Add Section " + qt(name), [&](Document& doc, Style&) {
+        updateSections(doc);
+        edits::addSection(doc, name);
+    });
+    if (done) {
+        ui->sectionTableView->populate(model_.document().sectionList);
         clearSectionLineEdits();
         updateSectionDict();
-    });
+    }
 }
 
 void DocumentWindow::updateSectionAction() {
-    editStep("Rename Section", [this] {
-        const std::optional<int> row = window.sectionTableView->selectedRow();
-        if (!row) {
-            return;
-        }
-        updateSections();
-        const std::string name = text(window.sectionNameLineEdit->text());
-        if (name.empty() || nameTaken(doc->sectionList, name)) {
-            SectionNameWarningMessageBox().exec();
-            return;
-        }
-        doc->sectionList.at(static_cast<std::size_t>(*row)).name = name;
-        window.sectionTableView->populate(doc->sectionList);
+    const std::optional<int> row = ui->sectionTableView->selectedRow();
+    if (!row) {
+        return;
+    }
+    const std::string name = text(ui->sectionNameLineEdit->text());
+    const bool done = editStep("Rename Section", [&](Document& doc, Style&) {
+        updateSections(doc);
+        edits::renameSection(doc, static_cast<std::size_t>(*row), name);
+    });
+    if (done) {
+        ui->sectionTableView->populate(model_.document().sectionList);
         clearSectionLineEdits();
         updateSectionDict();
-    });
+    }
 }
 
 void DocumentWindow::removeSectionAction() {
-    editStep("Remove Section", [this] {
-        const std::optional<int> row = window.sectionTableView->selectedRow();
-        if (!row) {
-            return;
-        }
-        updateSections();
-        const auto removed = static_cast<std::size_t>(*row);
-        stepName_ = "Remove Section " + qt(doc->sectionList.at(removed).name.value_or(""));
-        doc->sectionList.erase(doc->sectionList.begin() + *row);
-        if (currentSection == removed) {
-            currentSection.reset();
-        } else if (currentSection && *currentSection > removed) {
-            --*currentSection;
-        }
-        window.sectionTableView->populate(doc->sectionList);
-        clearSectionLineEdits();
-        updateSectionDict();
-    });
-}
-
-std::optional<double> DocumentWindow::readBlockLength() {
-    const std::optional<double> length =
-        parseFiniteNumber(text(window.blockLengthLineEdit->text()));
-    if (!length || *length <= 0 || *length > maxBlockBeats) {
-        LengthWarningMessageBox().exec();
-        return std::nullopt;
+    const std::optional<int> row = ui->sectionTableView->selectedRow();
+    if (!row) {
+        return;
     }
-    return length;
+    const auto removed = static_cast<std::size_t>(*row);
+    const std::optional<std::size_t> shown = currentSection;
+    const QString name = ui->sectionTableView->cell(*row, 0);
+    const bool done = editStep("Remove Section " + name, [&](Document& doc, Style&) {
+        updateSections(doc);
+        edits::removeSection(doc, removed);
+    });
+    if (!done) {
+        currentSection = shown;
+        return;
+    }
+    if (currentSection == removed) {
+        currentSection.reset();
+    } else if (currentSection && *currentSection > removed) {
+        --*currentSection;
+    }
+    ui->sectionTableView->populate(model_.document().sectionList);
+    clearSectionLineEdits();
+    updateSectionDict();
 }
 
-Block DocumentWindow::blockFromFields(double length) const {
-    return Block(length, chordOfEntry(window.blockChordComboBox->currentIndex()),
-                 text(window.blockNotesLineEdit->text()));
+Block DocumentWindow::blockFromFields() const {
+    const std::optional<double> length = parseFiniteNumber(text(ui->blockLengthLineEdit->text()));
+    if (!length) {
+        throw edits::BlockLengthError(0);
+    }
+    edits::requireBlockLength(*length);
+    return Block(*length, chordOfEntry(ui->blockChordComboBox->currentIndex()),
+                 text(ui->blockNotesLineEdit->text()));
 }
 
 void DocumentWindow::addBlockAction() {
-    editStep("Add Block", [this] {
-        if (!currentSection) {
-            return;
-        }
-        updateBlocks(*currentSection);
-        const std::optional<double> length = readBlockLength();
-        if (!length) {
-            return;
-        }
-        auto& blocks = doc->sectionList[*currentSection].blockList;
-        blocks.push_back(blockFromFields(*length));
-        window.blockTableView->populate(blocks);
-        clearBlockLineEdits();
+    if (!currentSection) {
+        return;
+    }
+    const std::size_t section = *currentSection;
+    const bool done = editStep("Add Block", [&](Document& doc, Style&) {
+        updateBlocks(doc, section);
+        edits::addBlock(doc, section, blockFromFields());
     });
+    if (done) {
+        ui->blockTableView->populate(model_.document().sectionList[section].blockList);
+        clearBlockLineEdits();
+    }
 }
 
 void DocumentWindow::updateBlockAction() {
-    editStep("Update Block", [this] {
-        const std::optional<int> row = window.blockTableView->selectedRow();
-        if (!currentSection || !row) {
-            return;
-        }
-        updateBlocks(*currentSection);
-        const std::optional<double> length = readBlockLength();
-        if (!length) {
-            return;
-        }
-        auto& blocks = doc->sectionList[*currentSection].blockList;
-        blocks.at(static_cast<std::size_t>(*row)) = blockFromFields(*length);
-        window.blockTableView->populate(blocks);
-        clearBlockLineEdits();
+    const std::optional<int> row = ui->blockTableView->selectedRow();
+    if (!currentSection || !row) {
+        return;
+    }
+    const std::size_t section = *currentSection;
+    const bool done = editStep("Update Block", [&](Document& doc, Style&) {
+        updateBlocks(doc, section);
+        edits::updateBlock(doc, section, static_cast<std::size_t>(*row), blockFromFields());
     });
+    if (done) {
+        ui->blockTableView->populate(model_.document().sectionList[section].blockList);
+        clearBlockLineEdits();
+    }
 }
 
 void DocumentWindow::removeBlockAction() {
-    editStep("Remove Block", [this] {
-        const std::optional<int> row = window.blockTableView->selectedRow();
-        if (!currentSection || !row) {
-            return;
-        }
-        updateBlocks(*currentSection);
-        auto& blocks = doc->sectionList[*currentSection].blockList;
-        blocks.erase(blocks.begin() + *row);
-        window.blockTableView->populate(blocks);
+    const std::optional<int> row = ui->blockTableView->selectedRow();
+    if (!currentSection || !row) {
+        return;
+    }
+    const std::size_t section = *currentSection;
+    editStep("Remove Block", [&](Document& doc, Style&) {
+        updateBlocks(doc, section);
+        edits::removeBlock(doc, section, static_cast<std::size_t>(*row));
     });
+    ui->blockTableView->populate(model_.document().sectionList[section].blockList);
 }
 
 }  // namespace quillbar

@@ -9,6 +9,7 @@
 #include "editor/dialogs.h"
 #include "editor/document_window.h"
 #include "editor/window_support.h"
+#include "ui_mainwindow.h"
 
 namespace quillbar {
 
@@ -26,7 +27,7 @@ void DocumentWindow::updatePreview() {
     }
     if (currentPreview) {
         try {
-            window.pdfArea->update(*currentPreview);
+            ui->pdfArea->update(*currentPreview);
         } catch (const std::exception& error) {
             reason = error.what();
         }
@@ -44,9 +45,9 @@ void DocumentWindow::schedulePreview(int delay) {
     if (!previewTimer.isSingleShot()) {
         previewTimer.setSingleShot(true);
         connect(&previewTimer, &QTimer::timeout, this, &DocumentWindow::startLivePreview);
-        connect(window.pdfArea, &PDFViewer::liveRendered, this,
+        connect(ui->pdfArea, &PDFViewer::liveRendered, this,
                 [this](quint64 revision, const QByteArray& pdf) {
-                    if (revision != model.revision()) {
+                    if (revision != model_.revision()) {
                         return;
                     }
                     currentPreview = pdf;
@@ -57,9 +58,9 @@ void DocumentWindow::schedulePreview(int delay) {
                         previewFailure.clear();
                     }
                 });
-        connect(window.pdfArea, &PDFViewer::liveFailed, this,
+        connect(ui->pdfArea, &PDFViewer::liveFailed, this,
                 [this](quint64 revision, const QString& reason) {
-                    if (revision != model.revision()) {
+                    if (revision != model_.revision()) {
                         return;
                     }
                     // While typing, a failure is said without a box; the last good pages stay.
@@ -71,7 +72,7 @@ void DocumentWindow::schedulePreview(int delay) {
 }
 
 void DocumentWindow::startLivePreview() {
-    window.pdfArea->requestRender(*doc, style, model.revision());
+    ui->pdfArea->requestRender(model_.document(), model_.style(), model_.revision());
 }
 
 }  // namespace quillbar

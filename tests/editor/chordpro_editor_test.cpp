@@ -98,7 +98,7 @@ TEST_F(ChordProEditor, OpensASongAsAnImportAndSaysWhatWasNotKept) {
     EXPECT_EQ(notes.title, "Imported with notes");
     EXPECT_TRUE(notes.text.contains("Harbour.Cho")) << notes.text.toStdString();
     EXPECT_TRUE(notes.informativeText.contains("{key: G}")) << notes.informativeText.toStdString();
-    EXPECT_TRUE(user.window().recentFiles.paths().contains(qpath(song)));
+    EXPECT_TRUE(user.window().recentDocuments().paths().contains(qpath(song)));
 
     // Save never writes over the song: it asks for a path, and refuses a ChordPro one.
     user.type(user.form().titleLineEdit, "Harbour Lights Again");
@@ -113,7 +113,7 @@ TEST_F(ChordProEditor, OpensASongAsAnImportAndSaysWhatWasNotKept) {
     user.trigger(user.form().actionSave);
     EXPECT_EQ(readText(song), harbourSong);
     EXPECT_EQ(Document::newFromXML(saved).title, "Harbour Lights Again");
-    EXPECT_EQ(*user.window().currentFilePath, qpath(saved));
+    EXPECT_EQ(*user.window().model().filePath(), qpath(saved));
     EXPECT_TRUE(user.modals().allAnswered());
     EXPECT_EQ(user.modals().unexpected(), 0);
 }
@@ -132,8 +132,8 @@ TEST_F(ChordProEditor, ASongGivenAtStartUpSaysItsNotesOnceTheWindowIsShown) {
     }
     ASSERT_EQ(modals.seen().size(), 1u);
     EXPECT_EQ(modals.seen()[0].title, "Imported with notes");
-    EXPECT_EQ(window->window.titleLineEdit->text(), "Harbour Lights");
-    EXPECT_EQ(*window->currentFilePath, qpath(song));
+    EXPECT_EQ(window->form().titleLineEdit->text(), "Harbour Lights");
+    EXPECT_EQ(*window->model().filePath(), qpath(song));
 }
 
 TEST_F(ChordProEditor, ASongThatCannotBeReadChangesNothing) {
@@ -152,8 +152,8 @@ TEST_F(ChordProEditor, ASongThatCannotBeReadChangesNothing) {
     EXPECT_TRUE(box.informativeText.contains("broken.chopro, line"))
         << box.informativeText.toStdString();
     EXPECT_EQ(user.doc(), before);
-    EXPECT_EQ(*user.window().currentFilePath, test::examplePath("paper-lanterns.qbml"));
-    EXPECT_FALSE(user.window().recentFiles.paths().contains(qpath(broken)));
+    EXPECT_EQ(*user.window().model().filePath(), test::examplePath("paper-lanterns.qbml"));
+    EXPECT_FALSE(user.window().recentDocuments().paths().contains(qpath(broken)));
 }
 
 TEST_F(ChordProEditor, ExportWritesASongThatReadsBackAsTheDocument) {
@@ -169,8 +169,8 @@ TEST_F(ChordProEditor, ExportWritesASongThatReadsBackAsTheDocument) {
     EXPECT_EQ(readChordPro(readText(written), "lanterns.cho", readBack), user.doc());
     EXPECT_TRUE(readBack.points.empty());
     // Exporting is not saving: the document keeps its file and its saved state.
-    EXPECT_EQ(*user.window().currentFilePath, test::examplePath("paper-lanterns.qbml"));
-    EXPECT_FALSE(user.window().model.isModified());
+    EXPECT_EQ(*user.window().model().filePath(), test::examplePath("paper-lanterns.qbml"));
+    EXPECT_FALSE(user.window().model().isModified());
     EXPECT_EQ(user.modals().seen().size(), 1u);
 
     // What a grid cannot hold is said in a box; the rest is written.
@@ -227,7 +227,7 @@ TEST_F(ChordProEditor, SuggestFillsTheChordBeingEditedAsOneStep) {
     EXPECT_EQ(rowOf(chords, 2), suggested);
     // Shared with the blocks that play it, which the chart draws.
     EXPECT_TRUE(user.doc().sectionList[0].blockList[1].chord->voicings.contains("guitar"));
-    EXPECT_TRUE(user.window().model.isModified());
+    EXPECT_TRUE(user.window().model().isModified());
     EXPECT_EQ(user.form().actionUndo->text(), "&Undo Suggest Voicings Am7");
 
     // One Undo takes back the document, the table and the fields; Redo puts all back.
@@ -235,7 +235,7 @@ TEST_F(ChordProEditor, SuggestFillsTheChordBeingEditedAsOneStep) {
     EXPECT_EQ(rowOf(chords, 2), (QStringList{"Am7", "", ""}));
     EXPECT_EQ(user.form().guitarVoicingLineEdit->text(), "");
     EXPECT_EQ(user.form().pianoVoicingLineEdit->text(), "");
-    EXPECT_FALSE(user.window().model.isModified());
+    EXPECT_FALSE(user.window().model().isModified());
     user.trigger(user.form().actionRedo);
     EXPECT_EQ(rowOf(chords, 2), suggested);
     EXPECT_EQ(user.form().guitarVoicingLineEdit->text(), suggested[1]);
@@ -243,12 +243,12 @@ TEST_F(ChordProEditor, SuggestFillsTheChordBeingEditedAsOneStep) {
 
     // A chord not yet in the song: the fields alone, until Add.
     user.type(user.form().chordNameLineEdit, "Em");
-    const int steps = user.window().model.undoStack().count();
+    const int steps = user.window().model().undoStack().count();
     user.click(suggest);
     EXPECT_EQ(user.form().guitarVoicingLineEdit->text(), "0,2,2,0,0,0");
     EXPECT_EQ(user.form().pianoVoicingLineEdit->text(), "E,G,B");
-    EXPECT_EQ(user.window().model.undoStack().count(), steps);
-    EXPECT_FALSE(user.window().model.isModified());
+    EXPECT_EQ(user.window().model().undoStack().count(), steps);
+    EXPECT_FALSE(user.window().model().isModified());
     user.click(user.form().addChordButton);
     ASSERT_EQ(chords->rowCount(), 5);
     EXPECT_EQ(rowOf(chords, 4), (QStringList{"Em", "0,2,2,0,0,0", "E,G,B"}));
@@ -261,7 +261,7 @@ TEST_F(ChordProEditor, SuggestLeavesWhatTheTableCannotFill) {
     Driver user(test::examplePath("paper-lanterns.qbml"));
     user.showTab(Driver::Chords);
     const Document before = user.doc();
-    const int steps = user.window().model.undoStack().count();
+    const int steps = user.window().model().undoStack().count();
     struct Case {
         const char* name;
         const char* guitar;  // the fields after Suggest, which start as "keep", "C,E,G"
@@ -286,7 +286,7 @@ TEST_F(ChordProEditor, SuggestLeavesWhatTheTableCannotFill) {
             << c.name << ": " << user.window().statusBar()->currentMessage().toStdString();
     }
     EXPECT_EQ(user.doc(), before);
-    EXPECT_EQ(user.window().model.undoStack().count(), steps);
+    EXPECT_EQ(user.window().model().undoStack().count(), steps);
     user.type(user.form().chordNameLineEdit, "");
     EXPECT_FALSE(user.form().suggestVoicingButton->isEnabled());
     EXPECT_EQ(user.modals().seen().size(), 0u);

@@ -42,13 +42,13 @@ TEST_F(Comforts, OpenRecentListsTheLastDocumentsAndDropsMissingOnes) {
 
         // Opening from the list.
         user.form().menuOpenRecent->actions().at(1)->trigger();
-        EXPECT_EQ(user.window().currentFilePath, qpath(first));
+        EXPECT_EQ(user.window().model().filePath(), qpath(first));
         EXPECT_EQ(recentEntries(user), (QStringList{qpath(first), qpath(second)}));
 
         // A file that is gone is taken off the list with a note, and the song stays open.
         std::filesystem::remove(second);
         user.form().menuOpenRecent->actions().at(1)->trigger();
-        EXPECT_EQ(user.window().currentFilePath, qpath(first));
+        EXPECT_EQ(user.window().model().filePath(), qpath(first));
         EXPECT_EQ(recentEntries(user), QStringList{qpath(first)});
         EXPECT_TRUE(user.window().statusBar()->currentMessage().contains("no longer exists"))
             << user.window().statusBar()->currentMessage().toStdString();
@@ -71,7 +71,7 @@ TEST_F(Comforts, TheWindowRemembersItsSizeAndSplit) {
     EXPECT_EQ(window->size(), QSize(1000, 700));
     window->show();
     QApplication::processEvents();
-    const QList<int> sizes = window->window.splitter->sizes();
+    const QList<int> sizes = window->form().splitter->sizes();
     ASSERT_EQ(sizes.size(), 2);
     // The form keeps the larger part, as it was left; by default the preview has it.
     EXPECT_GT(sizes[0], sizes[1]);

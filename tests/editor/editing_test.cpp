@@ -149,7 +149,7 @@ TEST(Chords, ACellThatNoLongerParsesIsReportedAndChangesNothing) {
     // The table shows what the model holds, and reading it back keeps it.
     user.clickTab(Driver::Song);
     EXPECT_EQ(user.modals().seen().size(), 0u);
-    EXPECT_EQ(user.doc(), user.window().lastDoc);
+    EXPECT_EQ(user.doc(), user.window().model().savedDocument());
     // Saving it says why it cannot, and writes nothing.
     user.modals().press(QMessageBox::Ok);
     user.trigger(user.form().actionSave);
@@ -203,10 +203,10 @@ TEST(Sections, NamesMustBeGivenAndUnique) {
     user.click(user.form().removeSectionButton);
     ASSERT_EQ(user.doc().sectionList.size(), 1u);
     EXPECT_EQ(user.form().blockSectionComboBox->currentText(), "verse");
-    EXPECT_EQ(user.window().currentSection, 0u);
+    EXPECT_EQ(user.window().shownSection(), 0u);
     user.clickRow(user.form().sectionTableView, 0);
     user.click(user.form().removeSectionButton);
-    EXPECT_FALSE(user.window().currentSection);
+    EXPECT_FALSE(user.window().shownSection());
     EXPECT_TRUE(user.modals().allAnswered());
 }
 

@@ -19,9 +19,9 @@ class Driver {
     }
 
     DocumentWindow& window() { return *window_; }
-    Ui::MainWindow& form() { return window_->window; }
+    Ui::MainWindow& form() { return window_->form(); }
     Modals& modals() { return modals_; }
-    Document& doc() { return *window_->doc; }
+    const Document& doc() { return window_->model().document(); }
 
     void type(QLineEdit* field, const QString& text) {
         field->setFocus();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "chart/renderer.h"
 #include "editor/editor_driver.h"
 
 namespace quillbar {
@@ -24,10 +25,10 @@ TEST(FormSync, EmptyFieldsAndZerosAsTheFormMeansThem) {
     EXPECT_FALSE(user.doc().subtitle);
     EXPECT_FALSE(user.doc().tempo);
     EXPECT_EQ(user.doc().timeSignature, 4);
-    EXPECT_DOUBLE_EQ(user.window().style.lineSpacing, 1.15);
-    EXPECT_DOUBLE_EQ(user.window().style.leftMargin, 10);
-    EXPECT_DOUBLE_EQ(user.window().style.topMargin, 12.5);
-    EXPECT_EQ(user.doc(), user.window().lastDoc);
+    EXPECT_DOUBLE_EQ(user.window().model().style().lineSpacing, 1.15);
+    EXPECT_DOUBLE_EQ(user.window().model().style().leftMargin, 10);
+    EXPECT_DOUBLE_EQ(user.window().model().style().topMargin, 12.5);
+    EXPECT_EQ(user.doc(), user.window().model().savedDocument());
 }
 
 TEST(FormSync, TextThatIsNotANumberKeepsTheStyleAndSaysSo) {
@@ -40,8 +41,8 @@ TEST(FormSync, TextThatIsNotANumberKeepsTheStyleAndSaysSo) {
     EXPECT_EQ(user.modals().seen()[0].title, "Not a number");
     EXPECT_TRUE(user.modals().seen()[0].informativeText.contains("Left margin: \u201Cwide\u201D"));
     EXPECT_TRUE(user.modals().seen()[0].informativeText.contains("Beat width"));
-    EXPECT_DOUBLE_EQ(user.window().style.leftMargin, 10);
-    EXPECT_DOUBLE_EQ(user.window().style.unitWidth, 10);
+    EXPECT_DOUBLE_EQ(user.window().model().style().leftMargin, 10);
+    EXPECT_DOUBLE_EQ(user.window().model().style().unitWidth, 10);
 }
 
 TEST(FormSync, TheBeatWidthMustLeaveRoomForTwoBarsAcrossTheFrame) {
@@ -72,14 +73,14 @@ TEST(FormSync, TheBeatWidthMustLeaveRoomForTwoBarsAcrossTheFrame) {
         user.clickTab(Driver::Page);
         if (c.accepted) {
             EXPECT_EQ(user.modals().seen().size(), 0u) << c.width;
-            EXPECT_DOUBLE_EQ(user.window().style.unitWidth, std::stod(c.width));
+            EXPECT_DOUBLE_EQ(user.window().model().style().unitWidth, std::stod(c.width));
         } else {
             ASSERT_EQ(user.modals().seen().size(), 1u) << c.width;
             EXPECT_EQ(user.modals().seen()[0].title, "Out of range");
             EXPECT_EQ(
                 user.modals().seen()[0].text,
                 QString("Beat width is out of range. It can be a maximum of %1.").arg(c.maximum));
-            EXPECT_DOUBLE_EQ(user.window().style.unitWidth, 10);
+            EXPECT_DOUBLE_EQ(user.window().model().style().unitWidth, 10);
             // The field keeps the refused text, and the next read warns again.
             EXPECT_EQ(user.form().beatWidthLineEdit->text(), c.width);
             user.modals().press(QMessageBox::Ok);
@@ -88,8 +89,9 @@ TEST(FormSync, TheBeatWidthMustLeaveRoomForTwoBarsAcrossTheFrame) {
         }
         if (c.accepted) {
             // What was accepted can be drawn: two bars fit across the frame.
-            user.doc().sectionList = {Section(std::vector<Block>(4, Block(4)), "V")};
-            EXPECT_NO_THROW(user.window().renderer->stream()) << c.width;
+            Document song = user.doc();
+            song.sectionList = {Section(std::vector<Block>(4, Block(4)), "V")};
+            EXPECT_NO_THROW(Renderer(song, user.window().model().style()).stream()) << c.width;
         }
     }
 }
@@ -181,7 +183,7 @@ TEST(SectionPicker, ComesBackToTheFirstSectionAfterSectionEdits) {
     user.type(user.form().sectionNameLineEdit, "Coda");
     user.click(user.form().addSectionButton);
     EXPECT_EQ(user.form().blockSectionComboBox->currentText(), "Intro");
-    EXPECT_EQ(user.window().currentSection, 0u);
+    EXPECT_EQ(user.window().shownSection(), 0u);
     EXPECT_EQ(user.form().sectionTableView->rowCount(), 4);
     EXPECT_TRUE(user.form().sectionNameLineEdit->text().isEmpty());
 }

@@ -86,7 +86,7 @@ void Modals::cancelDialog() {
 
 std::unique_ptr<DocumentWindow> makeWindow(std::optional<QString> file) {
     auto window = std::make_unique<DocumentWindow>(Document{}, Style{}, file);
-    window->fileDialogOptions = QFileDialog::DontUseNativeDialog;
+    window->setFileDialogOptions(QFileDialog::DontUseNativeDialog);
     return window;
 }
 

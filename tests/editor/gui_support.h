@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "editor/document_window.h"
+#include "ui_mainwindow.h"
 
 namespace quillbar::test {
 

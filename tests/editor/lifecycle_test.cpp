@@ -58,7 +58,7 @@ TEST_F(Lifecycle, SaveOnANewDocumentAsksForAPath) {
     user.trigger(user.form().actionSave);
     EXPECT_EQ(caption, "Save file");
     EXPECT_EQ(filter, "Quillbar ML files (*.xml *.qbml)");
-    EXPECT_FALSE(user.window().currentFilePath);
+    EXPECT_FALSE(user.window().model().filePath());
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 0);
 
     const auto path = dir / "first.qbml";
@@ -69,7 +69,7 @@ TEST_F(Lifecycle, SaveOnANewDocumentAsksForAPath) {
     EXPECT_EQ(Document::newFromXML(path).title, "First Song");
     EXPECT_EQ(user.window().windowTitle(), QString("Quillbar \u2013\u00A0first.qbml"));
     EXPECT_EQ(gui::settings().value("workingPath").toString(), qpath(dir.path()));
-    EXPECT_EQ(user.window().lastDoc, user.doc());
+    EXPECT_EQ(user.window().model().savedDocument(), user.doc());
 
     // Save again writes in place without asking; Save As asks, starting in the same folder.
     user.type(user.form().subtitleLineEdit, "again");
@@ -80,7 +80,7 @@ TEST_F(Lifecycle, SaveOnANewDocumentAsksForAPath) {
     user.trigger(user.form().actionSave_as);
     EXPECT_EQ(startedIn, qpath(dir.path()));
     EXPECT_TRUE(std::filesystem::exists(copy));
-    EXPECT_EQ(*user.window().currentFilePath, qpath(copy));
+    EXPECT_EQ(*user.window().model().filePath(), qpath(copy));
     EXPECT_TRUE(user.modals().allAnswered());
 }
 
@@ -115,7 +115,7 @@ TEST_F(Lifecycle, OpensXmlAndMacroFilesAndRecordsOnlyGoodReads) {
     EXPECT_EQ(startedIn, qpath(dir.path()));
     EXPECT_EQ(user.modals().titles().back(), "File cannot be opened");
     EXPECT_EQ(user.doc(), before);
-    EXPECT_EQ(*user.window().currentFilePath, qpath(macro));
+    EXPECT_EQ(*user.window().model().filePath(), qpath(macro));
     EXPECT_EQ(user.form().titleLineEdit->text(), "From macro");
     EXPECT_EQ(user.window().windowTitle(), QString("Quillbar \u2013\u00A0SONG.QBMA"));
 
@@ -148,9 +148,9 @@ TEST_F(Lifecycle, MacroPathsAreNeverWritten) {
     user.trigger(user.form().actionSave_as);
     EXPECT_EQ(user.modals().titles().back(), "Macro files cannot be written");
     EXPECT_FALSE(std::filesystem::exists(macro));
-    EXPECT_FALSE(user.window().currentFilePath);
+    EXPECT_FALSE(user.window().model().filePath());
     EXPECT_EQ(user.window().windowTitle(), "Quillbar");
-    EXPECT_NE(user.window().lastDoc, user.doc());  // still unsaved
+    EXPECT_NE(user.window().model().savedDocument(), user.doc());  // still unsaved
 
     // The check's Save answer, then a macro path: nothing written, the caller stops.
     user.modals().press(QMessageBox::Save);
@@ -196,7 +196,7 @@ TEST_F(Lifecycle, TheCheckAsksOnlyAboutChangesAndStopsWhenCancelled) {
     user.trigger(user.form().actionNew);
     EXPECT_EQ(startedIn, QDir::homePath());
     EXPECT_EQ(user.doc().title, "Unsaved");
-    EXPECT_FALSE(user.window().currentFilePath);
+    EXPECT_FALSE(user.window().model().filePath());
     EXPECT_TRUE(user.modals().allAnswered());
 }
 
@@ -219,16 +219,17 @@ TEST_F(Lifecycle, ClosingTheWindowRunsTheCheck) {
     EXPECT_TRUE(user.window().close());
     EXPECT_EQ(Document::newFromXML(path).title, "Song, changed");
 
-    // The Close action only asks; after a Save answer the snapshot is not renewed.
+    // The Close action only asks. A Save answer saves: the document is the file's, and a later
+    // check has nothing to ask.
     user.window().show();
     user.type(user.form().titleLineEdit, "Third");
     user.modals().press(QMessageBox::Save);
     user.trigger(user.form().actionClose);
     EXPECT_TRUE(user.window().isVisible());
     EXPECT_EQ(Document::newFromXML(path).title, "Third");
-    user.modals().press(QMessageBox::Discard);
+    EXPECT_FALSE(user.window().model().isModified());
     user.trigger(user.form().actionClose);
-    EXPECT_EQ(user.modals().titles().size(), 5u);
+    EXPECT_EQ(user.modals().titles().size(), 4u);
     EXPECT_TRUE(user.modals().allAnswered());
 }
 
@@ -276,8 +277,8 @@ TEST_F(Lifecycle, FailedSavesAndExportsSayWhyAndChangeNothing) {
     const test::SeenBox& box = user.modals().seen().back();
     EXPECT_EQ(box.title, "Save failed");
     EXPECT_TRUE(box.informativeText.contains("No such file or directory"));
-    EXPECT_EQ(*user.window().currentFilePath, qpath(path));
-    EXPECT_EQ(user.window().lastDoc.title, "Song");
+    EXPECT_EQ(*user.window().model().filePath(), qpath(path));
+    EXPECT_EQ(user.window().model().savedDocument().title, "Song");
 
     // A chart that cannot be rendered: the preview warning, then the export's own, and no file.
     user.type(user.form().topMarginLineEdit, "150");
@@ -301,12 +302,12 @@ TEST_F(Lifecycle, AFailedPreviewKeepsTheLastChart) {
     {
         Driver user(test::examplePath("paper-lanterns.qbml"));
         ASSERT_EQ(user.form().pdfArea->scrollAreaLayout->count(), 2);
-        const QByteArray before = *user.window().currentPreview;
+        const QByteArray before = *user.window().lastPreview();
         user.type(user.form().beatWidthLineEdit, "0.001");  // a line of far too many beats
         user.modals().press(QMessageBox::Ok);
         user.click(user.form().generateButton);
         EXPECT_EQ(user.modals().seen().back().title, "Preview failed");
-        EXPECT_EQ(*user.window().currentPreview, before);
+        EXPECT_EQ(*user.window().lastPreview(), before);
         EXPECT_EQ(user.form().pdfArea->scrollAreaLayout->count(), 2);
     }
 
@@ -316,7 +317,7 @@ TEST_F(Lifecycle, AFailedPreviewKeepsTheLastChart) {
     fresh.type(fresh.form().titleLineEdit, "Title");
     fresh.modals().press(QMessageBox::Ok);
     fresh.click(fresh.form().generateButton);
-    EXPECT_FALSE(fresh.window().currentPreview);
+    EXPECT_FALSE(fresh.window().lastPreview());
     EXPECT_EQ(fresh.form().pdfArea->scrollAreaLayout->count(), 0);
 }
 

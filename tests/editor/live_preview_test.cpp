@@ -37,7 +37,7 @@ void settle(PDFViewer& viewer) {
 }
 
 std::string previewText(const DocumentWindow& window) {
-    const QByteArray& pdf = *window.currentPreview;
+    const QByteArray& pdf = *window.lastPreview();
     return test::readPdf(std::string(pdf.constData(), static_cast<std::size_t>(pdf.size())))
         .pages.at(0)
         .allText();
@@ -78,11 +78,11 @@ TEST_F(LivePreview, TypingChangesTheChartWithoutGenerate) {
     settle(viewer);
     user.type(user.form().titleLineEdit, "Lanterns Live");
     QTRY_VERIFY_WITH_TIMEOUT(
-        user.window().currentPreview &&
+        user.window().lastPreview() &&
             previewText(user.window()).find("Lanterns Live") != std::string::npos,
         20000);
     settle(viewer);
-    EXPECT_EQ(viewer.pdf(), *user.window().currentPreview);
+    EXPECT_EQ(viewer.pdf(), *user.window().lastPreview());
     EXPECT_TRUE(user.modals().seen().empty());
 }
 
@@ -105,7 +105,7 @@ TEST_F(LivePreview, AFailingLiveRenderKeepsThePagesAndSaysWhyWithoutABox) {
 
     // A value that is not a number marks its field and says so; the model keeps its value.
     user.type(user.form().topMarginLineEdit, "abc");
-    EXPECT_EQ(user.window().style.topMargin, 10);
+    EXPECT_EQ(user.window().model().style().topMargin, 10);
     EXPECT_TRUE(user.window().statusBar()->currentMessage().contains("not a number"));
     EXPECT_FALSE(user.form().topMarginLineEdit->styleSheet().isEmpty());
     EXPECT_TRUE(user.modals().seen().empty());

@@ -16,14 +16,14 @@ TEST(StartUp, WithoutADocument) {
     test::resetSettings();
     Modals modals;
     const auto window = makeWindow();
-    const Ui::MainWindow& form = window->window;
+    const Ui::MainWindow& form = window->form();
     EXPECT_EQ(window->windowTitle(), "Quillbar");
     EXPECT_EQ(form.pageSizeComboBox->currentText(), "A4");
     EXPECT_EQ(form.pageSizeComboBox->count(), 4);
     EXPECT_EQ(form.documentUnitsComboBox->currentText(), "mm");
     EXPECT_EQ(form.documentUnitsComboBox->count(), 5);
-    EXPECT_EQ(window->pageSizeSelected, "A4");
-    EXPECT_EQ(window->unitSelected, "mm");
+    EXPECT_EQ(window->selectedPageSize(), "A4");
+    EXPECT_EQ(window->selectedUnit(), "mm");
     for (const QLineEdit* margin :
          {form.leftMarginLineEdit, form.rightMarginLineEdit, form.topMarginLineEdit,
           form.bottomMarginLineEdit, form.beatWidthLineEdit}) {
@@ -38,8 +38,8 @@ TEST(StartUp, WithoutADocument) {
     EXPECT_EQ(form.blockChordComboBox->itemText(0), "None");
     EXPECT_EQ(form.blockSectionComboBox->count(), 0);
     EXPECT_EQ(form.pdfArea->scrollAreaLayout->count(), 0);
-    EXPECT_FALSE(window->currentSection);
-    EXPECT_FALSE(window->currentFilePath);
+    EXPECT_FALSE(window->shownSection());
+    EXPECT_FALSE(window->model().filePath());
     EXPECT_TRUE(form.titleLineEdit->text().isEmpty());
     EXPECT_EQ(window->centralWidget(), form.centralWidget);
     EXPECT_EQ(window->menuBar(), form.menuBar);
@@ -56,16 +56,16 @@ TEST(StartUp, WithAReadableDocument) {
     Modals modals;
     const auto window = makeWindow(test::examplePath("paper-lanterns.qbml"));
     EXPECT_EQ(window->windowTitle(), QString("Quillbar \u2013\u00A0paper-lanterns.qbml"));
-    EXPECT_EQ(window->window.titleLineEdit->text(), "Paper Lanterns");
-    EXPECT_EQ(window->window.chordTableView->rowCount(), 8);
-    EXPECT_EQ(window->window.sectionTableView->rowCount(), 6);
-    EXPECT_EQ(window->window.blockSectionComboBox->currentText(), "Intro");
-    EXPECT_EQ(window->window.blockTableView->rowCount(), 4);
-    EXPECT_EQ(window->window.blockChordComboBox->count(), 9);
+    EXPECT_EQ(window->form().titleLineEdit->text(), "Paper Lanterns");
+    EXPECT_EQ(window->form().chordTableView->rowCount(), 8);
+    EXPECT_EQ(window->form().sectionTableView->rowCount(), 6);
+    EXPECT_EQ(window->form().blockSectionComboBox->currentText(), "Intro");
+    EXPECT_EQ(window->form().blockTableView->rowCount(), 4);
+    EXPECT_EQ(window->form().blockChordComboBox->count(), 9);
     // The chart is in the preview, a label a page.
-    EXPECT_EQ(window->window.pdfArea->scrollAreaLayout->count(), 2);
-    EXPECT_TRUE(window->currentPreview.has_value());
-    EXPECT_EQ(*window->doc, window->lastDoc);
+    EXPECT_EQ(window->form().pdfArea->scrollAreaLayout->count(), 2);
+    EXPECT_TRUE(window->lastPreview().has_value());
+    EXPECT_EQ(window->model().document(), window->model().savedDocument());
 }
 
 TEST(StartUp, WithAnUnreadableFileShowsTheBoxFirst) {
@@ -81,38 +81,38 @@ TEST(StartUp, WithAnUnreadableFileShowsTheBoxFirst) {
     EXPECT_TRUE(modals.seen()[0].informativeText.startsWith("broken.qbml, line 1: "))
         << modals.seen()[0].informativeText.toStdString();
     EXPECT_EQ(window->windowTitle(), "Quillbar");
-    EXPECT_FALSE(window->currentFilePath);
-    EXPECT_EQ(window->window.pdfArea->scrollAreaLayout->count(), 0);
+    EXPECT_FALSE(window->model().filePath());
+    EXPECT_EQ(window->form().pdfArea->scrollAreaLayout->count(), 0);
 }
 
 TEST(StartUp, RecordsPageSizeUnitAndFontChoices) {
     Modals modals;
     const auto window = makeWindow();
     // Each choice is a change of the style at once, which the preview follows.
-    window->window.pageSizeComboBox->setCurrentText("Letter");
-    EXPECT_EQ(window->pageSizeSelected, "Letter");
-    EXPECT_EQ(window->style.pageSize, (PageSize{612, 792}));
-    window->window.documentUnitsComboBox->setCurrentText("point");
-    EXPECT_EQ(window->unitSelected, "point");
-    EXPECT_EQ(window->style.unit, 1);
+    window->form().pageSizeComboBox->setCurrentText("Letter");
+    EXPECT_EQ(window->selectedPageSize(), "Letter");
+    EXPECT_EQ(window->model().style().pageSize, (PageSize{612, 792}));
+    window->form().documentUnitsComboBox->setCurrentText("point");
+    EXPECT_EQ(window->selectedUnit(), "point");
+    EXPECT_EQ(window->model().style().unit, 1);
 
-    window->window.includedFontCheckBox->setChecked(false);
-    EXPECT_FALSE(window->style.useIncludedFont);
-    EXPECT_EQ(window->style.font, "HelveticaNeue");
+    window->form().includedFontCheckBox->setChecked(false);
+    EXPECT_FALSE(window->model().style().useIncludedFont);
+    EXPECT_EQ(window->model().style().font, "HelveticaNeue");
     window->tabBarUpdateAction(0);
-    EXPECT_EQ(window->style.font, "HelveticaNeue");
-    EXPECT_EQ(window->style.pageSize, (PageSize{612, 792}));
-    EXPECT_DOUBLE_EQ(window->style.unit, 1);
+    EXPECT_EQ(window->model().style().font, "HelveticaNeue");
+    EXPECT_EQ(window->model().style().pageSize, (PageSize{612, 792}));
+    EXPECT_DOUBLE_EQ(window->model().style().unit, 1);
 }
 
 TEST(StartUp, UntickingTheIncludedFontStillRenders) {
     Modals modals;
     const auto window = makeWindow(test::examplePath("twelve-bar-blues.qbml"));
-    window->window.includedFontCheckBox->setChecked(false);
+    window->form().includedFontCheckBox->setChecked(false);
     window->generateAction();
     EXPECT_EQ(modals.seen().size(), 0u);  // no "Preview failed"
-    EXPECT_EQ(window->style.font, "HelveticaNeue");
-    EXPECT_EQ(window->window.pdfArea->scrollAreaLayout->count(), 2);
+    EXPECT_EQ(window->model().style().font, "HelveticaNeue");
+    EXPECT_EQ(window->form().pdfArea->scrollAreaLayout->count(), 2);
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ std::string chordNames(const Document& doc) {
 }
 
 std::string previewText(const DocumentWindow& window) {
-    const QByteArray& pdf = *window.currentPreview;
+    const QByteArray& pdf = *window.lastPreview();
     return test::readPdf(std::string(pdf.constData(), static_cast<std::size_t>(pdf.size())))
         .pages.at(0)
         .allText();
@@ -81,15 +81,15 @@ TEST_F(Transpose, IsOneStepThatUndoTakesBackWithTheFormAndChart) {
     EXPECT_EQ(user.form().actionUndo->text(), "&Undo Transpose");
     EXPECT_EQ(user.window().statusBar()->currentMessage(), "Transposed from G to A.");
     QTRY_VERIFY_WITH_TIMEOUT(
-        user.window().currentPreview && previewText(user.window()).find("C♯m") != std::string::npos,
+        user.window().lastPreview() && previewText(user.window()).find("C♯m") != std::string::npos,
         20000);
 
     user.trigger(user.form().actionUndo);
     EXPECT_EQ(user.doc(), saved);
-    EXPECT_FALSE(user.window().model.isModified());
+    EXPECT_FALSE(user.window().model().isModified());
     EXPECT_EQ(user.form().chordTableView->cell(2, 0), "Em");
     QTRY_VERIFY_WITH_TIMEOUT(
-        user.window().currentPreview && previewText(user.window()).find("C♯m") == std::string::npos,
+        user.window().lastPreview() && previewText(user.window()).find("C♯m") == std::string::npos,
         20000);
 
     // To a key chosen by name; the song's key may be named otherwise (here its relative minor,
@@ -141,14 +141,14 @@ TEST_F(Transpose, ACollisionIsRefusedWithABoxAndChangesNothing) {
     EXPECT_EQ(user.modals().seen()[1].informativeText,
               "The chords A♯ and B♭ would both be named C♯: nothing was transposed.");
     EXPECT_EQ(user.doc(), before);
-    EXPECT_FALSE(user.window().model.undoStack().canUndo());
-    EXPECT_FALSE(user.window().model.isModified());
+    EXPECT_FALSE(user.window().model().undoStack().canUndo());
+    EXPECT_FALSE(user.window().model().isModified());
 
     // Cancel changes nothing either.
     user.modals().cancelDialog();
     user.trigger(user.form().actionTranspose);
     EXPECT_EQ(user.doc(), before);
-    EXPECT_FALSE(user.window().model.undoStack().canUndo());
+    EXPECT_FALSE(user.window().model().undoStack().canUndo());
 }
 
 }  // namespace

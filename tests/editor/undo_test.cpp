@@ -35,14 +35,14 @@ TEST_F(Undo, RemoveChordUndoRedoAndBackToTheSavedState) {
     Driver user(examplePath("twelve-bar-blues.qbml"));
     const std::vector<std::string> saved = chordNames(user.doc());
     ASSERT_GE(saved.size(), 2u);
-    EXPECT_FALSE(user.window().model.isModified());
+    EXPECT_FALSE(user.window().model().isModified());
 
     user.showTab(Driver::Chords);
     user.clickRow(user.form().chordTableView, 1);
     user.click(user.form().removeChordButton);
     const std::string removed = saved[1];
     EXPECT_EQ(user.doc().chordList.size(), saved.size() - 1);
-    EXPECT_TRUE(user.window().model.isModified());
+    EXPECT_TRUE(user.window().model().isModified());
     EXPECT_EQ(user.form().actionUndo->text().toStdString(), "&Undo Remove Chord " + removed);
     // Blocks of the removed chord lost it.
     for (const Section& section : user.doc().sectionList) {
@@ -55,17 +55,17 @@ TEST_F(Undo, RemoveChordUndoRedoAndBackToTheSavedState) {
     EXPECT_EQ(chordNames(user.doc()), saved);
     EXPECT_EQ(user.form().chordTableView->rowCount(), static_cast<int>(saved.size()));
     EXPECT_EQ(user.form().chordTableView->cell(1, 0).toStdString(), removed);
-    EXPECT_FALSE(user.window().model.isModified());
-    EXPECT_EQ(user.doc(), user.window().lastDoc);
+    EXPECT_FALSE(user.window().model().isModified());
+    EXPECT_EQ(user.doc(), user.window().model().savedDocument());
     EXPECT_EQ(user.form().actionRedo->text().toStdString(), "&Redo Remove Chord " + removed);
 
     user.trigger(user.form().actionRedo);
     EXPECT_EQ(user.doc().chordList.size(), saved.size() - 1);
-    EXPECT_TRUE(user.window().model.isModified());
+    EXPECT_TRUE(user.window().model().isModified());
 
     // Back to the saved state: closing asks nothing.
     user.trigger(user.form().actionUndo);
-    EXPECT_FALSE(user.window().model.isModified());
+    EXPECT_FALSE(user.window().model().isModified());
     EXPECT_TRUE(user.window().saveWarning());
     EXPECT_TRUE(user.modals().seen().empty());
 }
@@ -111,16 +111,16 @@ TEST_F(Undo, PageSettingsAndDraggedRowsAreSteps) {
     Driver user(examplePath("twelve-bar-blues.qbml"));
     user.showTab(Driver::Page);
     user.form().pageSizeComboBox->setCurrentIndex(2);  // Letter
-    EXPECT_EQ(user.window().style.pageSize.width, 612);
+    EXPECT_EQ(user.window().model().style().pageSize.width, 612);
     user.type(user.form().leftMarginLineEdit, "25");
     user.form().topMarginLineEdit->setFocus();
-    EXPECT_EQ(user.window().style.leftMargin, 25);
+    EXPECT_EQ(user.window().model().style().leftMargin, 25);
 
     user.trigger(user.form().actionUndo);
-    EXPECT_EQ(user.window().style.leftMargin, 10);
+    EXPECT_EQ(user.window().model().style().leftMargin, 10);
     EXPECT_EQ(user.form().leftMarginLineEdit->text(), "10");
     user.trigger(user.form().actionUndo);
-    EXPECT_EQ(user.window().style.pageSize.width, Style{}.pageSize.width);
+    EXPECT_EQ(user.window().model().style().pageSize.width, Style{}.pageSize.width);
     EXPECT_EQ(user.form().pageSizeComboBox->currentText(), "A4");
 
     // A row dragged to a new place, as the view does it: the drop, then the old row removed.
@@ -143,10 +143,10 @@ TEST_F(Undo, NewAndOpenStartAFreshHistory) {
     TempDir dir;
     Driver user;
     user.type(user.form().titleLineEdit, "Scratch");
-    ASSERT_TRUE(user.form().actionUndo->isEnabled() || user.window().model.undoStack().canUndo());
+    ASSERT_TRUE(user.form().actionUndo->isEnabled() || user.window().model().undoStack().canUndo());
     user.modals().press(QMessageBox::Discard);
     user.trigger(user.form().actionNew);
-    EXPECT_FALSE(user.window().model.undoStack().canUndo());
+    EXPECT_FALSE(user.window().model().undoStack().canUndo());
     EXPECT_EQ(user.form().actionUndo->text(), "&Undo");
     EXPECT_EQ(user.doc().title, "");
 }
@@ -166,7 +166,44 @@ TEST_F(Undo, OpeningAMacroFileGivesThatFilesSongAlone) {
     EXPECT_EQ(user.doc().composer, std::nullopt);
     EXPECT_EQ(user.doc().timeSignature, 4);
     EXPECT_EQ(user.form().tempoLineEdit->text(), "");
-    EXPECT_FALSE(user.window().model.isModified());
+    EXPECT_FALSE(user.window().model().isModified());
+}
+
+}  // namespace
+}  // namespace quillbar
+
+namespace quillbar {
+namespace {
+
+// One failure policy for every step: an edit that throws part way leaves the document and style
+// as they were, records nothing and tells no view of a change.
+TEST(EditingModelSteps, AFailedEditChangesAndRecordsNothing) {
+    Document doc;
+    doc.title = "Before";
+    EditingModel model(doc, Style{});
+    int changes = 0;
+    QObject::connect(&model, &EditingModel::changed, [&changes] { ++changes; });
+    EXPECT_THROW(model.apply("Half an Edit",
+                             [](Document& d, Style& s) {
+                                 d.title = "Half";
+                                 s.leftMargin = 99;
+                                 edits::addSection(d, "");
+                             }),
+                 edits::SectionNameError);
+    EXPECT_EQ(model.document().title, "Before");
+    EXPECT_EQ(model.style(), Style{});
+    EXPECT_EQ(model.undoStack().count(), 0);
+    EXPECT_EQ(changes, 0);
+    EXPECT_FALSE(model.isModified());
+
+    // A step that goes through returns what its edit returns, under the name it was given.
+    const std::size_t sections = model.apply("Add Section Verse", [](Document& d, Style&) {
+        edits::addSection(d, "Verse");
+        return d.sectionList.size();
+    });
+    EXPECT_EQ(sections, 1u);
+    EXPECT_EQ(model.undoStack().undoText(), "Add Section Verse");
+    EXPECT_EQ(changes, 1);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "editor/application.h"
 #include "editor/document_window.h"
 #include "support/run.h"
+#include "ui_mainwindow.h"
 
 namespace {
 
@@ -126,7 +127,7 @@ struct BluesWindow : quillbar::DocumentWindow {
 
 // What the X server shows of the preview.
 QImage previewOnScreen(quillbar::DocumentWindow& window) {
-    const QWidget* preview = window.window.pdfArea->viewport();
+    const QWidget* preview = window.form().pdfArea->viewport();
     const QPoint corner = preview->mapTo(&window, QPoint(0, 0));
     return window.screen()
         ->grabWindow(window.winId(), corner.x(), corner.y(), preview->width(), preview->height())
@@ -137,7 +138,7 @@ TEST(X11, TheServerShowsTheDocumentAndItsChart) {
     ASSERT_FALSE(display.empty());
     BluesWindow window;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    quillbar::PDFViewer& viewer = *window.window.pdfArea;
+    quillbar::PDFViewer& viewer = *window.form().pdfArea;
     QTRY_VERIFY_WITH_TIMEOUT(viewer.pageCount() > 0 && !viewer.busy(), 20000);
     // The first page fills the preview's width from the start.
     EXPECT_GE(viewer.pageRect(0).width(), viewer.viewport()->width() - 40);
@@ -167,13 +168,13 @@ TEST(X11, TypingRedrawsTheChartAndUndoTakesItBack) {
     BluesWindow window;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.activateWindow();
-    quillbar::PDFViewer& viewer = *window.window.pdfArea;
+    quillbar::PDFViewer& viewer = *window.form().pdfArea;
     const auto settled = [&viewer] { return viewer.pageCount() > 0 && !viewer.busy(); };
     QTRY_VERIFY_WITH_TIMEOUT(settled(), 20000);
     const QByteArray firstPdf = viewer.pdf();
     const QImage before = previewOnScreen(window);
 
-    QLineEdit* title = window.window.titleLineEdit;
+    QLineEdit* title = window.form().titleLineEdit;
     title->setFocus();
     title->selectAll();
     QTest::keyClicks(title, "Blues for Xvfb");
@@ -190,7 +191,7 @@ TEST(X11, TypingRedrawsTheChartAndUndoTakesItBack) {
     QTRY_VERIFY_WITH_TIMEOUT(settled(), 20000);
     QTest::qWait(100);
     EXPECT_EQ(previewOnScreen(window), before);
-    EXPECT_FALSE(window.model.isModified());
+    EXPECT_FALSE(window.model().isModified());
     window.close();
 }
 
@@ -198,11 +199,11 @@ TEST(X11, TypingRedrawsTheChartAndUndoTakesItBack) {
 TEST(X11, CtrlEExportsFromInsideATextField) {
     ASSERT_FALSE(display.empty());
     BluesWindow window;
-    window.fileDialogOptions = QFileDialog::DontUseNativeDialog;
+    window.setFileDialogOptions(QFileDialog::DontUseNativeDialog);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    QLineEdit* title = window.window.titleLineEdit;
+    QLineEdit* title = window.form().titleLineEdit;
     title->setFocus();
     title->setCursorPosition(0);
     QString caption;

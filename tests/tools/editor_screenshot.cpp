@@ -8,6 +8,7 @@
 
 #include "editor/application.h"
 #include "editor/document_window.h"
+#include "ui_mainwindow.h"
 
 int main(int argc, char** argv) {
     if (argc < 3) {
@@ -18,13 +19,13 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     quillbar::DocumentWindow window(quillbar::Document{}, quillbar::Style{}, QString(argv[1]));
     window.resize(1280, 800);
-    window.window.splitter->setSizes({520, 760});
+    window.form().splitter->setSizes({520, 760});
     if (argc > 3) {
-        window.window.tabWidget->setCurrentIndex(std::atoi(argv[3]));
+        window.form().tabWidget->setCurrentIndex(std::atoi(argv[3]));
     }
     window.show();
     // The picture is taken once the pages in view are drawn at their shown size.
-    quillbar::PDFViewer& preview = *window.window.pdfArea;
+    quillbar::PDFViewer& preview = *window.form().pdfArea;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (preview.pageCount() > 0 && !preview.busy()) {
