@@ -53,7 +53,7 @@ bool operator==(const Block& a, const Block& b) {
     if (a.chord && a.chord != b.chord && !(*a.chord == *b.chord)) {
         return false;
     }
-    return a.notes == b.notes;
+    return a.notes == b.notes && a.marks == b.marks;
 }
 
 Document::Document(std::vector<ChordPtr> chordList, std::vector<Section> sectionList,

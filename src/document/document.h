@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "music/form.h"
+
 namespace quillbar {
 
 inline constexpr int defaultTimeSignature = 4;
@@ -67,6 +69,8 @@ struct Block {
     double length;
     ChordPtr chord;  // null: no chord
     std::optional<std::string> notes;
+    // The song's form at this block: repeat signs, endings, segno, coda, jumps. Most have none.
+    music::Marks marks;
 
     explicit Block(double length, ChordPtr chord = nullptr,
                    std::optional<std::string> notes = std::nullopt)
@@ -79,6 +83,8 @@ struct Block {
 struct Section {
     std::vector<Block> blockList;
     std::optional<std::string> name;
+    // Beats to the bar of this section when it differs from the song's (a bridge in 3/4).
+    std::optional<int> timeSignature;
 
     explicit Section(std::vector<Block> blockList = {},
                      std::optional<std::string> name = std::nullopt)

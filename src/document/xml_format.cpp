@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include "common/error.h"
 #include "file_io.h"
@@ -180,6 +182,14 @@ class DocumentReader {
             at_ = element;
             std::string name =
                 attribute(element, "name").value_or("Section " + std::to_string(position));
+            std::optional<int> sectionBeats;
+            if (const std::optional<std::string> beats = attribute(element, "timesignature")) {
+                sectionBeats = reading::timeSignature(*beats);
+                if (!sectionBeats) {
+                    throw Error("The time signature \"" + excerpt(*beats) + "\" of section " +
+                                excerpt(name) + " is not a whole number.");
+                }
+            }
             std::vector<Block> blocks;
             for (xmlNodePtr block = element->children; block != nullptr; block = block->next) {
                 if (isElement(block, "block")) {
@@ -187,6 +197,7 @@ class DocumentReader {
                 }
             }
             document.sectionList.emplace_back(std::move(blocks), std::move(name));
+            document.sectionList.back().timeSignature = sectionBeats;
         }
 
         document.title = optionalText(root, "title").value_or(std::string());
@@ -296,10 +307,59 @@ class DocumentReader {
                         excerpt(sectionName) + " is not a finite number.");
         }
         reading::checkBlockLength(*length, sectionName);
-        return Block(*length, std::move(chord), std::move(notes));
+        Block block(*length, std::move(chord), std::move(notes));
+        if (xmlNodePtr marksElement = firstChild(element, "marks")) {
+            block.marks = readMarks(marksElement);
+        }
+        return block;
+    }
+
+    // The form's marks of a block, each an attribute written only when set.
+    music::Marks readMarks(xmlNodePtr element) {
+        music::Marks marks;
+        const auto flag = [&](const char* name) {
+            const std::optional<std::string> value = attribute(element, name);
+            if (value && *value != "yes") {
+                throw Error("The mark " + std::string(name) + "=\"" + excerpt(*value) +
+                            "\" is not understood: it is written " + name + "=\"yes\".");
+            }
+            return value.has_value();
+        };
+        marks.repeatStart = flag("repeatstart");
+        if (const std::optional<std::string> ending = attribute(element, "ending")) {
+            marks.ending = music::parseEnding(*ending);
+        }
+        marks.segno = flag("segno");
+        marks.coda = flag("coda");
+        if (const std::optional<std::string> times = attribute(element, "repeatend")) {
+            const std::optional<double> value = parseFiniteNumber(*times);
+            if (!value || *value != static_cast<int>(*value) || *value < 2 ||
+                *value > music::maxRepeatTimes) {
+                throw Error("A repeat is played 2 to " + std::to_string(music::maxRepeatTimes) +
+                            " times, not \"" + excerpt(*times) + "\".");
+            }
+            marks.repeatEnd = static_cast<int>(*value);
+        }
+        marks.toCoda = flag("tocoda");
+        marks.fine = flag("fine");
+        if (const std::optional<std::string> jump = attribute(element, "jump")) {
+            const std::optional<music::Jump> named = music::jumpNamed(*jump);
+            if (!named) {
+                throw Error("The jump \"" + excerpt(*jump) +
+                            "\" is none of D.S., D.S. al Coda, D.S. al Fine, D.C., D.C. al Coda "
+                            "and D.C. al Fine.");
+            }
+            if (++jumps_ > music::maxJumps) {
+                throw Error("A song has at most " + std::to_string(music::maxJumps) + " jumps.");
+            }
+            marks.jump = *named;
+        }
+        at_ = element;
+        return marks;
     }
 
     xmlNodePtr at_ = nullptr;
+    int jumps_ = 0;
 };
 
 // ---- Writing ----------------------------------------------------------------------------------
@@ -321,13 +381,21 @@ class XmlWriter {
     }
     void openWithAttribute(std::string_view name, std::string_view attr, std::string_view value,
                            bool empty) {
+        openWithAttributes(name, {{attr, std::string(value)}}, empty);
+    }
+    void openWithAttributes(std::string_view name,
+                            const std::vector<std::pair<std::string_view, std::string>>& attrs,
+                            bool empty) {
         out_ += '<';
         out_ += name;
-        out_ += ' ';
-        out_ += attr;
-        out_ += "=\"";
-        escape(value, true);
-        out_ += empty ? "\" />" : "\">";
+        for (const auto& [attr, value] : attrs) {
+            out_ += ' ';
+            out_ += attr;
+            out_ += "=\"";
+            escape(value, true);
+            out_ += '"';
+        }
+        out_ += empty ? " />" : ">";
     }
     void close(std::string_view name) {
         out_ += "</";
@@ -423,6 +491,36 @@ void checkVoicing(const Chord& chord, const std::string& instrument, const Voici
     }
 }
 
+// The marks of a block as the reader takes them; what it would refuse is not written.
+std::vector<std::pair<std::string_view, std::string>> marksAttributes(const music::Marks& marks) {
+    std::vector<std::pair<std::string_view, std::string>> attrs;
+    const auto flag = [&attrs](std::string_view name, bool set) {
+        if (set) {
+            attrs.emplace_back(name, "yes");
+        }
+    };
+    flag("repeatstart", marks.repeatStart);
+    if (!marks.ending.empty()) {
+        music::parseEnding(music::endingText(marks.ending));
+        attrs.emplace_back("ending", music::endingText(marks.ending));
+    }
+    flag("segno", marks.segno);
+    flag("coda", marks.coda);
+    if (marks.repeatEnd != 0) {
+        if (marks.repeatEnd < 2 || marks.repeatEnd > music::maxRepeatTimes) {
+            throw Error("A repeat is played 2 to " + std::to_string(music::maxRepeatTimes) +
+                        " times, not " + std::to_string(marks.repeatEnd) + ".");
+        }
+        attrs.emplace_back("repeatend", std::to_string(marks.repeatEnd));
+    }
+    flag("tocoda", marks.toCoda);
+    flag("fine", marks.fine);
+    if (marks.jump != music::Jump::None) {
+        attrs.emplace_back("jump", std::string(music::jumpText(marks.jump)));
+    }
+    return attrs;
+}
+
 }  // namespace
 
 Document parseXML(std::string_view bytes, const std::string& sourceName) {
@@ -506,12 +604,18 @@ std::string writeXML(const Document& document) {
     }
 
     std::size_t position = 0;
+    int jumps = 0;
     for (const Section& section : document.sectionList) {
         ++position;
         const std::string name = section.name && !section.name->empty()
                                      ? *section.name
                                      : "Section " + std::to_string(position);
-        xml.openWithAttribute("section", "name", name, section.blockList.empty());
+        std::vector<std::pair<std::string_view, std::string>> sectionAttrs = {{"name", name}};
+        if (section.timeSignature) {
+            reading::checkTimeSignature(*section.timeSignature);
+            sectionAttrs.emplace_back("timesignature", std::to_string(*section.timeSignature));
+        }
+        xml.openWithAttributes("section", sectionAttrs, section.blockList.empty());
         if (section.blockList.empty()) {
             continue;
         }
@@ -528,6 +632,12 @@ std::string writeXML(const Document& document) {
             }
             if (block.notes) {
                 xml.element("notes", *block.notes);
+            }
+            if (block.marks.jump != music::Jump::None && ++jumps > music::maxJumps) {
+                throw Error("A song has at most " + std::to_string(music::maxJumps) + " jumps.");
+            }
+            if (!block.marks.empty()) {
+                xml.openWithAttributes("marks", marksAttributes(block.marks), true);
             }
             xml.close("block");
         }
