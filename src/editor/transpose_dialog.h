@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "document/document.h"
+#include "document/song_music.h"
 #include "music/transpose.h"
 
 class QComboBox;
