@@ -43,8 +43,8 @@ std::optional<ChordSymbol> parseChordSymbol(std::string_view name);
 // The name again, with the root and bass in sharp and flat signs: "B♭m7/F" for "Bbm7/F".
 std::string chordSymbolText(const ChordSymbol& chord);
 
-// Whether the chord's third is minor as its quality is written: "m", "mi", "min", "m7", "-7" are;
-// "maj7", "ma7", "M7", "dim", "sus4" and the major triad are not.
+// Whether the quality is written as a minor chord's: "m", "mi", "min", "m7", "madd9" and "-7" are;
+// "maj7", "ma7", "M7", "sus4", the major triad and the diminished chords ("dim", "°", "ø") are not.
 bool isMinor(const ChordSymbol& chord);
 
 }  // namespace quillbar::music

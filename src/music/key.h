@@ -33,7 +33,7 @@ int signature(const Key& key);
 Key plainestKey(int pitchClass, bool minor, Spelling prefer,
                 std::optional<Note> named = std::nullopt);
 
-// The key a chord suggests: its root, minor when its third is (see isMinor).
+// The key a chord suggests: its root, minor when the chord is written as minor (see isMinor).
 Key keyOfChord(const ChordSymbol& chord);
 
 }  // namespace quillbar::music
