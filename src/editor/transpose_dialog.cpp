@@ -10,6 +10,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "document/song_music.h"
+
 namespace quillbar {
 
 namespace {

@@ -8,7 +8,6 @@
 #include <optional>
 
 #include "document/document.h"
-#include "document/song_music.h"
 #include "music/transpose.h"
 
 class QComboBox;
