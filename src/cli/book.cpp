@@ -20,8 +20,8 @@
 #include "document/chordpro_reader.h"
 #include "document/document.h"
 #include "document/file_io.h"
+#include "document/song_music.h"
 #include "document/text.h"
-#include "document/voicing_table.h"
 #include "document_io.h"
 #include "verbs.h"
 

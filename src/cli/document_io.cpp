@@ -12,7 +12,7 @@
 #include "document/chordpro_reader.h"
 #include "document/file_io.h"
 #include "document/macro_format.h"
-#include "document/voicing_table.h"
+#include "document/song_music.h"
 #include "document/xml_format.h"
 
 namespace quillbar::cli {

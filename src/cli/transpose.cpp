@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "document/song_music.h"
 #include "document/xml_format.h"
 #include "document_io.h"
 #include "verbs.h"
@@ -118,11 +119,10 @@ bool asksForTransposition(const music::TransposeRequest& request) {
 std::string transposeForVerb(Document& document, const music::TransposeRequest& request,
                              const Input& input) {
     try {
-        return music::describe(music::transpose(document, request));
+        return describe(quillbar::transposeDocument(document, request));
     } catch (const music::KeyModeError&) {
         // The target key is fine; what the song's key was taken to be is not what the user meant.
-        const music::Key from =
-            request.from.value_or(music::detectKey(document).value_or(music::Key{}));
+        const music::Key from = request.from.value_or(detectKey(document).value_or(music::Key{}));
         const auto mode = [](const music::Key& key) { return key.minor ? "minor" : "major"; };
         throw CLI::ValidationError(
             "--to", "needs a key of the song's mode: " + music::keyName(*request.to) + " is " +
@@ -130,7 +130,7 @@ std::string transposeForVerb(Document& document, const music::TransposeRequest& 
                         ", is " + mode(from) +
                         ". Name the song's key with --from, such as --from " +
                         music::keyName(relativeKey(from)));
-    } catch (const music::TranspositionError& error) {
+    } catch (const TranspositionError& error) {
         throw Error(inputName(input) + ": " + error.what());
     }
 }

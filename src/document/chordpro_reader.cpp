@@ -8,10 +8,11 @@
 #include "chordpro_syntax.h"
 #include "common/error.h"
 #include "file_io.h"
+#include "music/chord_symbol.h"
+#include "music/voicing_table.h"
 #include "parsers.h"
 #include "reading.h"
 #include "text.h"
-#include "voicing_table.h"
 
 namespace quillbar {
 
@@ -643,7 +644,7 @@ class ChordProReader {
             }
         }
         if (keys) {
-            const std::optional<ChordSymbol> symbol = analyseChordName(name);
+            const std::optional<music::ChordSymbol> symbol = music::parseChordSymbol(name);
             if (!symbol) {
                 point("The keys of chord " + shown + " at " + lineText() +
                       " are not kept: its name has no root note to count from.");
@@ -651,7 +652,7 @@ class ChordProReader {
                 std::stable_sort(keys->begin(), keys->end());
                 VoicingList notes;
                 for (int key : *keys) {
-                    notes.push_back(noteAbove(symbol->root, symbol->rootPitch, key));
+                    notes.push_back(music::noteAbove(symbol->root, key));
                 }
                 voicings.set("piano", std::move(notes));
             }

@@ -7,10 +7,10 @@
 
 #include "chordpro_reader.h"
 #include "common/error.h"
+#include "music/chord_symbol.h"
 #include "parsers.h"
 #include "reading.h"
 #include "text.h"
-#include "voicing_table.h"
 
 namespace quillbar {
 
@@ -195,7 +195,7 @@ class ChordProWriter {
 
     // The keys text of a piano voicing: semitones from the root, lowest first.
     std::optional<std::string> keys(const Chord& chord, const VoicingList& notes) {
-        const std::optional<ChordSymbol> symbol = analyseChordName(chord.name);
+        const std::optional<music::ChordSymbol> symbol = music::parseChordSymbol(chord.name);
         if (!symbol) {
             point("The piano voicing of chord " + excerpt(chord.name) +
                   " was not written: keys count from a root note, which the name lacks.");
@@ -203,22 +203,22 @@ class ChordProWriter {
         }
         std::vector<int> pitches;
         for (const std::string& note : notes) {
-            const std::optional<int> pitch = notePitch(note);
-            if (!pitch) {
+            const std::optional<music::Note> parsed = music::parseNote(note);
+            if (!parsed) {
                 point("The piano voicing of chord " + excerpt(chord.name) + " holds \"" +
                       excerpt(note) + "\", which is not a note; the voicing was not written.");
                 return std::nullopt;
             }
-            pitches.push_back(*pitch);
+            pitches.push_back(music::pitchClass(*parsed));
         }
         if (pitches.empty()) {
             return std::nullopt;
         }
         const auto above = [](int from, int to) { return ((to - from) % 12 + 12) % 12; };
-        int key = above(symbol->rootPitch, pitches.front());
+        const int rootPitch = music::pitchClass(symbol->root);
+        int key = above(rootPitch, pitches.front());
         // A first note other than the root lies below it when the root follows (a slash bass).
-        if (key != 0 &&
-            std::find(pitches.begin() + 1, pitches.end(), symbol->rootPitch) != pitches.end()) {
+        if (key != 0 && std::find(pitches.begin() + 1, pitches.end(), rootPitch) != pitches.end()) {
             key -= 12;
         }
         std::string text = "keys " + std::to_string(key);

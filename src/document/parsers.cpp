@@ -1,14 +1,12 @@
 #include "parsers.h"
 
 #include "common/error.h"
+#include "music/pitch.h"
 #include "text.h"
 
 namespace quillbar {
 
 namespace {
-
-constexpr std::string_view flatSign = "\u266D";
-constexpr std::string_view sharpSign = "\u266F";
 
 std::string upperAscii(std::string_view text) {
     std::string out(text);
@@ -23,18 +21,7 @@ std::string upperAscii(std::string_view text) {
 }  // namespace
 
 std::string parseName(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + 8);
-    for (char c : text) {
-        if (c == 'b') {
-            out += flatSign;
-        } else if (c == '#') {
-            out += sharpSign;
-        } else {
-            out.push_back(c);
-        }
-    }
-    return out;
+    return music::withSigns(text);
 }
 
 VoicingList parseFingering(std::string_view text, std::string_view instrument) {

@@ -17,12 +17,12 @@
 #include "common/error.h"
 #include "common/version.h"
 #include "document/parsers.h"
+#include "document/song_music.h"
 #include "document/text.h"
 #include "editor/application.h"
 #include "editor/dialogs.h"
 #include "editor/transpose_dialog.h"
 #include "editor/window_support.h"
-#include "music/transpose.h"
 #include "ui_mainwindow.h"
 
 namespace quillbar {
@@ -335,18 +335,18 @@ void DocumentWindow::menuEditTransposeAction() {
         // Tried on a copy first: a refused transposition changes nothing and is no step.
         Document trial = model_.document();
         try {
-            music::transpose(trial, request);
-        } catch (const music::TranspositionError& error) {
+            transposeDocument(trial, request);
+        } catch (const TranspositionError& error) {
             warn("Cannot transpose", "The chords could not be transposed.", error.what());
             return;
         }
         model_.closeMerge();
-        std::optional<music::TransposeResult> result;
+        std::optional<TransposeResult> result;
         editStep("Transpose",
-                 [&](Document& doc, Style&) { result = music::transpose(doc, request); });
+                 [&](Document& doc, Style&) { result = transposeDocument(doc, request); });
         refillForm();
         if (result) {
-            statusBar()->showMessage(qt(music::describe(*result)), 10000);
+            statusBar()->showMessage(qt(describe(*result)), 10000);
         }
     });
 }

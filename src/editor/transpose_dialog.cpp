@@ -10,6 +10,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "document/song_music.h"
+
 namespace quillbar {
 
 namespace {
@@ -43,7 +45,7 @@ void selectKey(QComboBox* combo, const music::Key& key) {
 }  // namespace
 
 TransposeDialog::TransposeDialog(const Document& document, QWidget* parent)
-    : QDialog(parent), detected_(music::detectKey(document)) {
+    : QDialog(parent), detected_(detectKey(document)) {
     setWindowTitle("Transpose");
     bySemitonesButton = new QRadioButton("By &semitones:", this);
     semitonesSpinBox = new QSpinBox(this);
@@ -144,11 +146,8 @@ music::TransposeRequest TransposeDialog::request() const {
 
 void TransposeDialog::showResult() {
     const music::TransposeRequest asked = request();
-    const music::Key from = asked.from.value_or(detected_.value_or(music::Key{}));
     try {
-        const music::Transposition step =
-            asked.to ? music::Transposition(from, *asked.to, asked.prefer)
-                     : music::Transposition(from, *asked.semitones, asked.prefer);
+        const music::Transposition step = music::transpositionFor(asked, detected_);
         resultLabel->setText(qt(music::keyName(step.from()) + " to " + music::keyName(step.to())));
         buttons->button(QDialogButtonBox::Ok)->setEnabled(true);
     } catch (const std::exception& error) {

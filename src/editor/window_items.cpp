@@ -6,11 +6,12 @@
 #include "common/error.h"
 #include "document/parsers.h"
 #include "document/text.h"
-#include "document/voicing_table.h"
 #include "editor/application.h"
 #include "editor/dialogs.h"
 #include "editor/document_window.h"
 #include "editor/window_support.h"
+#include "music/chord_symbol.h"
+#include "music/voicing_table.h"
 #include "ui_mainwindow.h"
 
 namespace quillbar {
@@ -79,8 +80,16 @@ void DocumentWindow::suggestVoicingAction() {
         if (name.empty()) {
             return;
         }
-        const std::optional<VoicingList> found[2] = {suggestGuitarVoicing(name),
-                                                     suggestPianoVoicing(name)};
+        if (!music::parseChordSymbol(name)) {
+            statusBar()->showMessage(
+                QString("No voicings to suggest for %1: it is not a chord's name, which is a root "
+                        "from A to G and the kind of chord, such as Am7. Nothing was changed.")
+                    .arg(qt(name)),
+                10000);
+            return;
+        }
+        const std::optional<VoicingList> found[2] = {music::suggestGuitarVoicing(name),
+                                                     music::suggestPianoVoicing(name)};
         if (!found[0] && !found[1]) {
             statusBar()->showMessage(
                 QString("No voicings to suggest for %1: the table does not know its kind of "

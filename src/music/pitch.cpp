@@ -10,18 +10,10 @@ namespace {
 constexpr std::string_view sharpSign = "\u266F";
 constexpr std::string_view flatSign = "\u266D";
 constexpr std::array<int, 7> naturalPitch = {0, 2, 4, 5, 7, 9, 11};
-// Where each natural stands on the circle of fifths, counted from C.
-constexpr std::array<int, 7> fifthsOfLetter = {0, 2, 4, -1, 1, 3, 5};
 constexpr std::string_view letters = "CDEFGAB";
 
 int mod(int value, int modulus) {
     return (value % modulus + modulus) % modulus;
-}
-
-// The accidental that `letter` needs to sound `pitch`, from −6 to 5.
-int accidentalFor(int letter, int pitch) {
-    const int difference = mod(pitch - naturalPitch[static_cast<std::size_t>(letter)], 12);
-    return difference > 5 ? difference - 12 : difference;
 }
 
 }  // namespace
@@ -31,7 +23,8 @@ int pitchClass(Note note) {
 }
 
 Note noteOn(int letter, int pitch) {
-    return {letter, accidentalFor(letter, pitch)};
+    const int difference = mod(pitch - naturalPitch[static_cast<std::size_t>(letter)], 12);
+    return {letter, difference > 5 ? difference - 12 : difference};
 }
 
 std::optional<Note> readNote(std::string_view text, std::size_t* length) {
@@ -95,65 +88,26 @@ Note plainSpelling(Note note) {
     // A black key: the letter below it takes a sharp, the one above a flat.
     const int sign = note.accidental > 0 ? 1 : -1;
     for (int letter = 0; letter < 7; ++letter) {
-        if (accidentalFor(letter, pitch) == sign) {
+        if (noteOn(letter, pitch).accidental == sign) {
             return {letter, sign};
         }
     }
     return note;
 }
 
-std::optional<Key> parseKey(std::string_view text) {
-    std::size_t length = 0;
-    const std::optional<Note> tonic = readNote(text, &length);
-    if (!tonic) {
-        return std::nullopt;
-    }
-    const std::string_view mode = text.substr(length);
-    if (mode.empty()) {
-        return Key{*tonic, false};
-    }
-    if (mode == "m") {
-        return Key{*tonic, true};
-    }
-    return std::nullopt;
-}
-
-std::string keyName(const Key& key) {
-    return noteName(key.tonic) + (key.minor ? "m" : "");
-}
-
-int signature(const Key& key) {
-    return fifthsOfLetter[static_cast<std::size_t>(key.tonic.letter)] + 7 * key.tonic.accidental -
-           (key.minor ? 3 : 0);
-}
-
-Key plainestKey(int pitch, bool minor, Spelling prefer, std::optional<Note> named) {
-    std::optional<Key> best;
-    for (int letter = 0; letter < 7; ++letter) {
-        const int accidental = accidentalFor(letter, pitch);
-        if (std::abs(accidental) > 1) {
-            continue;
-        }
-        const Key candidate{{letter, accidental}, minor};
-        if (!best) {
-            best = candidate;
-            continue;
-        }
-        const int size = std::abs(signature(candidate));
-        const int bestSize = std::abs(signature(*best));
-        bool better = size < bestSize;
-        if (size == bestSize) {
-            if (named && (candidate.tonic == *named || best->tonic == *named)) {
-                better = candidate.tonic == *named;
-            } else {
-                better = (prefer == Spelling::Sharps) == (signature(candidate) > 0);
-            }
-        }
-        if (better) {
-            best = candidate;
+std::string withSigns(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (const char c : text) {
+        if (c == 'b') {
+            out += flatSign;
+        } else if (c == '#') {
+            out += sharpSign;
+        } else {
+            out.push_back(c);
         }
     }
-    return *best;
+    return out;
 }
 
 }  // namespace quillbar::music

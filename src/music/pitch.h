@@ -1,8 +1,8 @@
 #pragma once
 
-// Notes as letters with accidentals, keys, and how a key is spelled. A note keeps its letter so
-// that moving it keeps its degree in the key (B♭ in C is the flat seventh, and stays one); the
-// pitch class is what the letter and accidental sound.
+// Notes as letters with accidentals. A note keeps its letter so that moving it keeps its degree in
+// the key (B♭ in C is the flat seventh, and stays one); the pitch class is what the letter and
+// accidental sound.
 
 #include <optional>
 #include <string>
@@ -35,26 +35,8 @@ Note noteOn(int letter, int pitchClass);
 // else the single accidental of the same direction (F𝄪 is G, C♭♭ is B♭). Other notes as they are.
 Note plainSpelling(Note note);
 
-// How to spell a key whose two spellings are equally plain (F♯ or G♭ major, D♯ or E♭ minor).
-enum class Spelling { Flats, Sharps };
-
-struct Key {
-    Note tonic;
-    bool minor = false;
-
-    friend bool operator==(const Key&, const Key&) = default;
-};
-
-// A key as the user names it: a note and "m" for minor ("E♭", "Eb", "C#m").
-std::optional<Key> parseKey(std::string_view text);
-// "E♭", "C♯m".
-std::string keyName(const Key& key);
-// The key signature: sharps above 0, flats below (G major 1, E♭ major −3, A minor 0).
-int signature(const Key& key);
-
-// The plainest spelling of the key on `pitchClass`: the one with the fewest sharps or flats; a tie
-// goes to `named` when it is one of the two, else to `prefer`.
-Key plainestKey(int pitchClass, bool minor, Spelling prefer,
-                std::optional<Note> named = std::nullopt);
+// Lower-case "b" as the flat sign and "#" as the sharp sign, everywhere in `text`: how names are
+// kept once typed ("Bbm7" is kept as "B♭m7"). Idempotent.
+std::string withSigns(std::string_view text);
 
 }  // namespace quillbar::music

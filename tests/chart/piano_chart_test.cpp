@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "common/error.h"
 #include "document/parsers.h"
+#include "document/song_music.h"
 #include "layout/recording_canvas.h"
 
 namespace quillbar {
@@ -150,6 +153,40 @@ TEST(PianoChart, DrawsKeysDotsAndLabels) {
     ASSERT_EQ(colours.size(), 2u);
     EXPECT_EQ(colours[0].color, layout::Color::White);
     EXPECT_EQ(colours[1].color, layout::Color::Black);
+}
+
+TEST(PianoChart, DrawsEveryVoicingATranspositionWrites) {
+    // Keys such as F♯ and C♯ major write E♯ and B♯, G♭ and C♭ major C♭ and F♭.
+    const Style style;
+    const PianoChart chart(style, {});
+    Document original;
+    for (const char* name : {"C", "E", "B", "Bb", "F", "G7", "D"}) {
+        original.chordList.push_back(std::make_shared<Chord>(parseName(name)));
+    }
+    const char* const notes[] = {"C,E,G", "E,G#,B",  "B,D#,F#", "Bb,D,F",
+                                 "F,A,C", "G,B,D,F", "D,F#,A"};
+    for (std::size_t i = 0; i < original.chordList.size(); ++i) {
+        original.chordList[i]->voicings.set("piano", parseFingering(notes[i], "piano"));
+    }
+    std::set<std::string> written;
+    for (const music::Spelling prefer : {music::Spelling::Flats, music::Spelling::Sharps}) {
+        for (int n = -11; n <= 11; ++n) {
+            Document document = original;
+            transposeDocument(document, {n, std::nullopt, std::nullopt, prefer});
+            for (const ChordPtr& chord : document.chordList) {
+                EXPECT_NO_THROW(chart.calculate(*chord)) << chord->name;
+                const VoicingList& list = *chord->voicings.find("piano");
+                written.insert(list.begin(), list.end());
+            }
+        }
+    }
+    for (const char* name : {"C♭", "F♭", "E♯", "B♯"}) {
+        EXPECT_TRUE(written.count(name)) << name;
+    }
+    // The dot of E♯ sits on F.
+    const PianoChart::Icon icon = chart.calculate(Chord("C♯", {{"piano", {"C♯", "E♯", "G♯"}}}));
+    EXPECT_EQ(icon.voicingList, (std::vector<std::string>{"C♯", "F", "G♯"}));
+    EXPECT_EQ(icon.firstKeyName, "C♯");
 }
 
 }  // namespace

@@ -332,6 +332,27 @@ TEST(ChordProWriter, WritesGridsAndDefinitions) {
     EXPECT_TRUE(report.empty());
 }
 
+// Keys count from the root of the chord's name, read as everywhere else: C6/9 has root C (9 is no
+// bass note), and a word such as Bridge has no root, in either direction.
+TEST(ChordProKeys, CountFromTheRootOfTheChordsName) {
+    ImportReport report;
+    Document d = read("{define: C6/9 keys 0 4 7 9 14}\n{define: Bridge keys 0 4 7}\n", &report);
+    EXPECT_EQ(d.chordList[0]->voicings, (VoicingMap{{"piano", {"C", "E", "G", "A", "D"}}}));
+    EXPECT_TRUE(d.chordList[1]->voicings.empty());
+    EXPECT_TRUE(reportHas(report, "The keys of chord Bridge at line 2 are not kept"));
+
+    std::vector<std::string> written;
+    const std::string text = writeChordPro(d, written);
+    EXPECT_NE(text.find("{define: C6/9 keys 0 4 7 9 14}"), std::string::npos) << text;
+    d.chordList[1]->voicings.set("piano", {"B", "D♯", "F♯"});
+    written.clear();
+    writeChordPro(d, written);
+    EXPECT_NE(std::find(written.begin(), written.end(),
+                        "The piano voicing of chord Bridge was not written: keys count from a root "
+                        "note, which the name lacks."),
+              written.end());
+}
+
 TEST(ChordProWriter, ReportsWhatAGridCannotHold) {
     auto c = std::make_shared<Chord>(
         "C", VoicingMap{{"ukulele", {"0003"}}, {"guitar", {"x", "3", "2", "o", "1", "0"}}});

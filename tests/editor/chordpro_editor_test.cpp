@@ -271,6 +271,7 @@ TEST_F(ChordProEditor, SuggestLeavesWhatTheTableCannotFill) {
     const Case cases[] = {
         {"C13", "keep", "C,E,G", "No voicings to suggest for C13"},
         {"H7", "keep", "C,E,G", "No voicings to suggest for H7"},
+        {"Bridge", "keep", "C,E,G", "No voicings to suggest for Bridge: it is not a chord's name"},
         {"Gsus#11", "keep", "C,E,G", "No voicings to suggest for Gsus\u266F11"},
         // A slash chord has a piano voicing with its bass below, and no guitar shape.
         {"D/F#", "keep", "F\u266F,D,F\u266F,A", "slash chords"},

@@ -1,14 +1,19 @@
-#include "document/voicing_table.h"
+#include "music/voicing_table.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <set>
 
-#include "document/document.h"
-
-namespace quillbar {
+namespace quillbar::music {
 namespace {
+
+using VoicingList = std::vector<std::string>;
+
+std::optional<int> notePitch(const std::string& note) {
+    const std::optional<Note> parsed = parseNote(note);
+    return parsed ? std::optional<int>(pitchClass(*parsed)) : std::nullopt;
+}
 
 // The open strings, low E first, as pitch classes from C.
 constexpr int openStrings[] = {4, 9, 2, 7, 11, 4};
@@ -119,20 +124,5 @@ TEST(VoicingTable, GivesTheFamiliarShapesAndSpellings) {
     }
 }
 
-TEST(VoicingTable, FillsOnlyChordsWithoutVoicings) {
-    auto mine = std::make_shared<Chord>("C", VoicingMap{{"piano", {"E", "G", "C"}}});
-    auto bare = std::make_shared<Chord>("G7");
-    auto unknown = std::make_shared<Chord>("Gsus♯11");
-    auto slash = std::make_shared<Chord>("C/E");
-    Document document({mine, bare, unknown, slash});
-    EXPECT_EQ(fillVoicings(document), 2);
-    EXPECT_EQ(mine->voicings, (VoicingMap{{"piano", {"E", "G", "C"}}}));
-    EXPECT_EQ(bare->voicings, (VoicingMap{{"guitar", {"3", "2", "0", "0", "0", "1"}},
-                                          {"piano", {"G", "B", "D", "F"}}}));
-    EXPECT_TRUE(unknown->voicings.empty());
-    EXPECT_EQ(slash->voicings, (VoicingMap{{"piano", {"E", "C", "E", "G"}}}));
-    EXPECT_EQ(fillVoicings(document), 0);
-}
-
 }  // namespace
-}  // namespace quillbar
+}  // namespace quillbar::music

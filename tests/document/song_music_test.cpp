@@ -1,17 +1,16 @@
-#include "music/transpose.h"
+#include "document/song_music.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <set>
 
-#include "chart/piano_chart.h"
-#include "chart/style.h"
 #include "document/parsers.h"
 #include "document/text.h"
 
-namespace quillbar::music {
+namespace quillbar {
 namespace {
+
+using namespace music;
 
 // A song whose chord list holds `names` (written as the form takes them, "Bb", "F#m") and whose
 // one section plays them in that order.
@@ -79,7 +78,7 @@ TEST(Transpose, MovesProgressionsAndSpellsThemForTheNewKey) {
     };
     for (const Case& c : cases) {
         Document document = song(c.chords);
-        const TransposeResult result = transpose(document, by(c.semitones, c.prefer));
+        const TransposeResult result = transposeDocument(document, by(c.semitones, c.prefer));
         EXPECT_EQ(names(document), c.expected) << names(song(c.chords)) << " " << c.semitones;
         EXPECT_EQ(keyName(result.from) + " " + keyName(result.to), c.keys)
             << names(song(c.chords)) << " " << c.semitones;
@@ -116,13 +115,14 @@ TEST(Transpose, ReadsKeysAndFindsTheSongsKey) {
 
     // A named key overrides the song's; a target key is respelled when the other is plainer.
     Document inA = song({"A", "E7"});
-    TransposeResult result = transpose(inA, {std::nullopt, parseKey("A#"), std::nullopt});
+    TransposeResult result = transposeDocument(inA, {std::nullopt, parseKey("A#"), std::nullopt});
     EXPECT_EQ(names(inA), "B♭ F7");
     EXPECT_EQ(keyName(result.to), "B♭");
     Document relative = song({"C", "G7"});
-    result = transpose(relative, {std::nullopt, parseKey("Bm"), parseKey("Am")});
+    result = transposeDocument(relative, {std::nullopt, parseKey("Bm"), parseKey("Am")});
     EXPECT_EQ(names(relative), "D A7");
-    EXPECT_THROW(transpose(relative, {std::nullopt, parseKey("Bm"), std::nullopt}), KeyModeError);
+    EXPECT_THROW(transposeDocument(relative, {std::nullopt, parseKey("Bm"), std::nullopt}),
+                 KeyModeError);
     EXPECT_EQ(names(relative), "D A7");
 }
 
@@ -152,7 +152,7 @@ TEST(Transpose, MovesPianoAndGuitarVoicings) {
         Document document = song({"C"});
         document.chordList[0]->voicings.set(c.instrument, parseFingering(c.voicing, c.instrument));
         const VoicingList before = *document.chordList[0]->voicings.find(c.instrument);
-        const TransposeResult result = transpose(document, by(c.semitones));
+        const TransposeResult result = transposeDocument(document, by(c.semitones));
         const VoicingList& after = *document.chordList[0]->voicings.find(c.instrument);
         if (c.expected) {
             EXPECT_EQ(join(after, ","), c.expected) << c.voicing;
@@ -171,11 +171,11 @@ TEST(Transpose, RefusesToGiveTwoChordsOneName) {
     Document document = song({"Eb", "A#", "Bb7", "Bb"});
     document.chordList[0]->voicings.set("piano", {"E♭", "G", "B♭"});
     Document apart = document;
-    transpose(apart, by(2));
+    transposeDocument(apart, by(2));
     EXPECT_EQ(names(apart), "F B♯ C7 C");
     const Document before = document;
     try {
-        transpose(document, by(3, Spelling::Sharps));
+        transposeDocument(document, by(3, Spelling::Sharps));
         ADD_FAILURE() << "transposed";
     } catch (const TranspositionError& error) {
         EXPECT_STREQ(error.what(),
@@ -186,7 +186,7 @@ TEST(Transpose, RefusesToGiveTwoChordsOneName) {
     // A block holding an equal copy of a listed chord is no collision, and moves with it.
     Document copies = song({"G", "D"});
     copies.sectionList[0].blockList[1].chord = std::make_shared<Chord>(*copies.chordList[1]);
-    transpose(copies, by(2));
+    transposeDocument(copies, by(2));
     EXPECT_EQ(copies.sectionList[0].blockList[1].chord->name, "E");
 }
 
@@ -219,9 +219,9 @@ TEST(Transpose, ComesBackByTheOppositeStep) {
                 respelled = respelled || std::abs(moved.accidental) > 1;
             }
             Document document = original;
-            transpose(document, by(n, prefer));
+            transposeDocument(document, by(n, prefer));
             EXPECT_EQ(document.chordList[0]->name, keyName(step.to()));
-            transpose(document, by(-n, prefer));
+            transposeDocument(document, by(-n, prefer));
             if (!respelled) {
                 EXPECT_EQ(document, original) << n << " " << names(document);
                 ++checked;
@@ -231,48 +231,32 @@ TEST(Transpose, ComesBackByTheOppositeStep) {
     EXPECT_GT(checked, 30);
 }
 
-TEST(Transpose, EveryMovedPianoVoicingRenders) {
-    // Keys such as F♯ and C♯ major write E♯ and B♯, G♭ and C♭ major C♭ and F♭.
-    const Style style;
-    const PianoChart chart(style, {});
-    Document original = song({"C", "E", "B", "Bb", "F", "G7", "D"});
-    const char* const notes[] = {"C,E,G", "E,G#,B",  "B,D#,F#", "Bb,D,F",
-                                 "F,A,C", "G,B,D,F", "D,F#,A"};
-    for (std::size_t i = 0; i < original.chordList.size(); ++i) {
-        original.chordList[i]->voicings.set("piano", parseFingering(notes[i], "piano"));
-    }
-    std::set<std::string> written;
-    for (const Spelling prefer : {Spelling::Flats, Spelling::Sharps}) {
-        for (int n = -11; n <= 11; ++n) {
-            Document document = original;
-            transpose(document, by(n, prefer));
-            for (const ChordPtr& chord : document.chordList) {
-                EXPECT_NO_THROW(chart.calculate(*chord)) << chord->name;
-                const VoicingList& list = *chord->voicings.find("piano");
-                written.insert(list.begin(), list.end());
-            }
-        }
-    }
-    for (const char* name : {"C♭", "F♭", "E♯", "B♯"}) {
-        EXPECT_TRUE(written.count(name)) << name;
-    }
-    // The dot of E♯ sits on F.
-    const PianoChart::Icon icon = chart.calculate(Chord("C♯", {{"piano", {"C♯", "E♯", "G♯"}}}));
-    EXPECT_EQ(icon.voicingList, (std::vector<std::string>{"C♯", "F", "G♯"}));
-    EXPECT_EQ(icon.firstKeyName, "C♯");
-}
-
 TEST(Transpose, SaysWhatItDidInOneLine) {
     Document document = song({"Em", "N.C."});
     document.chordList[0]->voicings.set("guitar", parseFingering("0,2,2,0,0,o", "guitar"));
     document.chordList[0]->voicings.set("piano", parseFingering("E,G,B", "piano"));
-    EXPECT_EQ(describe(transpose(document, by(2))),
+    EXPECT_EQ(describe(transposeDocument(document, by(2))),
               "Transposed from Em to F♯m; left as it was: the guitar voicing of F♯m, the name "
               "\"N.C.\".");
-    EXPECT_EQ(describe(transpose(document, by(-2))),
+    EXPECT_EQ(describe(transposeDocument(document, by(-2))),
               "Transposed from F♯m to Em; left as it was: the guitar voicing of Em, the name "
               "\"N.C.\".");
 }
 
+TEST(FillVoicings, FillsOnlyChordsWithoutVoicings) {
+    auto mine = std::make_shared<Chord>("C", VoicingMap{{"piano", {"E", "G", "C"}}});
+    auto bare = std::make_shared<Chord>("G7");
+    auto unknown = std::make_shared<Chord>("Gsus♯11");
+    auto slash = std::make_shared<Chord>("C/E");
+    Document document({mine, bare, unknown, slash});
+    EXPECT_EQ(fillVoicings(document), 2);
+    EXPECT_EQ(mine->voicings, (VoicingMap{{"piano", {"E", "G", "C"}}}));
+    EXPECT_EQ(bare->voicings, (VoicingMap{{"guitar", {"3", "2", "0", "0", "0", "1"}},
+                                          {"piano", {"G", "B", "D", "F"}}}));
+    EXPECT_TRUE(unknown->voicings.empty());
+    EXPECT_EQ(slash->voicings, (VoicingMap{{"piano", {"E", "C", "E", "G"}}}));
+    EXPECT_EQ(fillVoicings(document), 0);
+}
+
 }  // namespace
-}  // namespace quillbar::music
+}  // namespace quillbar

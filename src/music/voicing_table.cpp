@@ -1,20 +1,21 @@
-#include "voicing_table.h"
+#include "music/voicing_table.h"
 
 #include <array>
-#include <vector>
+#include <utility>
 
-#include "parsers.h"
+#include "music/chord_symbol.h"
 
-namespace quillbar {
+namespace quillbar::music {
 
 namespace {
+
+using VoicingList = std::vector<std::string>;
 
 constexpr std::string_view sharpSign = "\u266F";
 constexpr std::string_view flatSign = "\u266D";
 
-// Letters from C, with their pitch classes.
+// Letters from C.
 constexpr std::string_view letters = "CDEFGAB";
-constexpr std::array<int, 7> naturalPitch = {0, 2, 4, 5, 7, 9, 11};
 
 const std::array<std::string, 12> sharpNames = {"C",  "C♯", "D",  "D♯", "E",  "F",
                                                 "F♯", "G",  "G♯", "A",  "A♯", "B"};
@@ -28,35 +29,6 @@ int modulo12(int value) {
 // Letter steps from the root for each interval in semitones: the spelling of a chord tone.
 // Eight semitones is read as a raised fifth, the augmented chord's.
 constexpr std::array<int, 12> intervalSteps = {0, 1, 1, 2, 2, 3, 4, 4, 4, 5, 6, 6};
-
-// A note name taken apart: letter index, accidental (+1 sharp, -1 flat), bytes used.
-struct NoteName {
-    int letter = 0;
-    int accidental = 0;
-    std::size_t length = 0;
-};
-
-std::optional<NoteName> readNote(std::string_view text) {
-    if (text.empty()) {
-        return std::nullopt;
-    }
-    const std::size_t letter = letters.find(text.front());
-    if (letter == std::string_view::npos) {
-        return std::nullopt;
-    }
-    NoteName note{static_cast<int>(letter), 0, 1};
-    const std::string_view rest = text.substr(1);
-    if (rest.starts_with(sharpSign)) {
-        note = {note.letter, 1, 1 + sharpSign.size()};
-    } else if (rest.starts_with(flatSign)) {
-        note = {note.letter, -1, 1 + flatSign.size()};
-    } else if (rest.starts_with('#')) {
-        note = {note.letter, 1, 2};
-    } else if (rest.starts_with('b')) {
-        note = {note.letter, -1, 2};
-    }
-    return note;
-}
 
 // The spelling of letter and accidental if the piano chart has a key of that name, else the
 // plain name of the pitch class, in flats when `flats`.
@@ -97,7 +69,7 @@ using Shape = std::array<int, 6>;  // frets relative to the root's fret, lowest 
 
 struct QualityEntry {
     Quality quality;
-    std::vector<std::string_view> spellings;  // as parseName leaves them
+    std::vector<std::string_view> spellings;  // in sharp and flat signs (withSigns)
     std::vector<int> intervals;
     std::optional<Shape> rootOnE;  // barre shape with the root on the low E string
     std::optional<Shape> rootOnA;  // barre shape with the root on the A string
@@ -222,11 +194,11 @@ VoicingList barre(const Shape& shape, int rootFret) {
 
 // The symbol and table entry of a name the table knows.
 std::optional<std::pair<ChordSymbol, const QualityEntry*>> lookUp(std::string_view chordName) {
-    std::optional<ChordSymbol> symbol = analyseChordName(chordName);
+    std::optional<ChordSymbol> symbol = parseChordSymbol(chordName);
     if (!symbol) {
         return std::nullopt;
     }
-    const QualityEntry* entry = findQuality(parseName(symbol->quality));
+    const QualityEntry* entry = findQuality(withSigns(symbol->quality));
     if (entry == nullptr) {
         return std::nullopt;
     }
@@ -235,61 +207,23 @@ std::optional<std::pair<ChordSymbol, const QualityEntry*>> lookUp(std::string_vi
 
 }  // namespace
 
-std::optional<int> notePitch(std::string_view note) {
-    const std::optional<NoteName> name = readNote(note);
-    if (!name || name->length != note.size()) {
-        return std::nullopt;
-    }
-    return modulo12(naturalPitch[static_cast<std::size_t>(name->letter)] + name->accidental);
-}
-
-std::optional<ChordSymbol> analyseChordName(std::string_view name) {
-    const std::optional<NoteName> root = readNote(name);
-    if (!root) {
-        return std::nullopt;
-    }
-    ChordSymbol symbol;
-    symbol.root = std::string(name.substr(0, root->length));
-    symbol.rootPitch = *notePitch(symbol.root);
-    std::string_view rest = name.substr(root->length);
-    if (const std::size_t slash = rest.find('/'); slash != std::string_view::npos) {
-        const std::string_view bass = rest.substr(slash + 1);
-        const std::optional<int> bassPitch = notePitch(bass);
-        if (!bassPitch) {
-            return std::nullopt;
-        }
-        symbol.bass = std::string(bass);
-        symbol.bassPitch = *bassPitch;
-        rest = rest.substr(0, slash);
-    }
-    symbol.quality = std::string(rest);
-    return symbol;
-}
-
-std::string noteAbove(const std::string& root, int rootPitch, int semitones) {
-    const int pitch = modulo12(rootPitch + semitones);
-    const std::optional<NoteName> name = readNote(root);
-    const bool flats = name && (name->accidental < 0 || root == "F");
-    if (!name) {
-        return sharpNames[static_cast<std::size_t>(pitch)];
-    }
+std::string noteAbove(Note root, int semitones) {
+    const int pitch = modulo12(pitchClass(root) + semitones);
+    const bool flats = root.accidental < 0 || root == Note{3, 0};  // F major is written in flats
     const int letter =
-        (name->letter + intervalSteps[static_cast<std::size_t>(modulo12(semitones))]) % 7;
-    int accidental = modulo12(pitch - naturalPitch[static_cast<std::size_t>(letter)]);
-    if (accidental > 6) {
-        accidental -= 12;
-    }
-    return chartName(letter, accidental, pitch, flats);
+        (root.letter + intervalSteps[static_cast<std::size_t>(modulo12(semitones))]) % 7;
+    return chartName(letter, noteOn(letter, pitch).accidental, pitch, flats);
 }
 
-std::optional<VoicingList> suggestGuitarVoicing(std::string_view chordName) {
+std::optional<std::vector<std::string>> suggestGuitarVoicing(std::string_view chordName) {
     const auto found = lookUp(chordName);
     if (!found || found->first.bass) {
         return std::nullopt;
     }
     const auto& [symbol, entry] = *found;
+    const int rootPitch = pitchClass(symbol.root);
     for (const OpenShape& open : openShapes) {
-        if (open.rootPitch == symbol.rootPitch && open.quality == entry->quality) {
+        if (open.rootPitch == rootPitch && open.quality == entry->quality) {
             VoicingList marks;
             for (char mark : open.marks) {
                 marks.emplace_back(1, mark);
@@ -298,13 +232,13 @@ std::optional<VoicingList> suggestGuitarVoicing(std::string_view chordName) {
         }
     }
     // The root's fret on each string, 1 to 12: a barre never rests on the nut.
-    const int onE = modulo12(symbol.rootPitch - 4) == 0 ? 12 : modulo12(symbol.rootPitch - 4);
-    const int onA = modulo12(symbol.rootPitch - 9) == 0 ? 12 : modulo12(symbol.rootPitch - 9);
+    const int onE = modulo12(rootPitch - 4) == 0 ? 12 : modulo12(rootPitch - 4);
+    const int onA = modulo12(rootPitch - 9) == 0 ? 12 : modulo12(rootPitch - 9);
     const bool useE = entry->rootOnE && (!entry->rootOnA || onE < onA);
     return useE ? barre(*entry->rootOnE, onE) : barre(*entry->rootOnA, onA);
 }
 
-std::optional<VoicingList> suggestPianoVoicing(std::string_view chordName) {
+std::optional<std::vector<std::string>> suggestPianoVoicing(std::string_view chordName) {
     const auto found = lookUp(chordName);
     if (!found) {
         return std::nullopt;
@@ -312,31 +246,14 @@ std::optional<VoicingList> suggestPianoVoicing(std::string_view chordName) {
     const auto& [symbol, entry] = *found;
     VoicingList notes;
     if (symbol.bass) {
-        const NoteName bass = *readNote(*symbol.bass);
+        const Note bass = *symbol.bass;
         notes.push_back(
-            chartName(bass.letter, bass.accidental, symbol.bassPitch, bass.accidental < 0));
+            chartName(bass.letter, bass.accidental, pitchClass(bass), bass.accidental < 0));
     }
     for (int interval : entry->intervals) {
-        notes.push_back(noteAbove(symbol.root, symbol.rootPitch, interval));
+        notes.push_back(noteAbove(symbol.root, interval));
     }
     return notes;
 }
 
-int fillVoicings(Document& document) {
-    int filled = 0;
-    for (const ChordPtr& chord : document.chordList) {
-        if (!chord->voicings.empty()) {
-            continue;
-        }
-        if (std::optional<VoicingList> guitar = suggestGuitarVoicing(chord->name)) {
-            chord->voicings.set("guitar", std::move(*guitar));
-        }
-        if (std::optional<VoicingList> piano = suggestPianoVoicing(chord->name)) {
-            chord->voicings.set("piano", std::move(*piano));
-        }
-        filled += chord->voicings.empty() ? 0 : 1;
-    }
-    return filled;
-}
-
-}  // namespace quillbar
+}  // namespace quillbar::music
