@@ -148,6 +148,7 @@ void updateBlock(Document& doc, std::size_t section, std::size_t index, Block bl
     std::vector<Block>& blocks = sectionAt(doc, section).blockList;
     checkPlace(blocks, index, "block");
     requireBlockLength(block.length);
+    block.marks = std::move(blocks[index].marks);
     blocks[index] = std::move(block);
 }
 
@@ -161,6 +162,40 @@ Block removeBlock(Document& doc, std::size_t section, std::size_t index) {
     Block removed = std::move(blocks[index]);
     blocks.erase(blocks.begin() + static_cast<std::ptrdiff_t>(index));
     return removed;
+}
+
+void setMarks(Document& doc, std::size_t section, std::size_t index, music::Marks marks) {
+    std::vector<Block>& blocks = sectionAt(doc, section).blockList;
+    checkPlace(blocks, index, "block");
+    if (marks.repeatEnd != 0 && (marks.repeatEnd < 2 || marks.repeatEnd > music::maxRepeatTimes)) {
+        throw Error("A repeat is played 2 to " + std::to_string(music::maxRepeatTimes) +
+                    " times, not " + std::to_string(marks.repeatEnd) + ".");
+    }
+    if (!marks.ending.empty()) {
+        marks.ending = music::parseEnding(music::endingText(marks.ending));
+    }
+    if (marks.jump != music::Jump::None && blocks[index].marks.jump == music::Jump::None) {
+        int jumps = 0;
+        for (const Section& s : doc.sectionList) {
+            for (const Block& block : s.blockList) {
+                jumps += block.marks.jump != music::Jump::None ? 1 : 0;
+            }
+        }
+        if (jumps >= music::maxJumps) {
+            throw Error("A song has at most " + std::to_string(music::maxJumps) + " jumps.");
+        }
+    }
+    blocks[index].marks = std::move(marks);
+}
+
+void setSectionTimeSignature(Document& doc, std::size_t section, std::optional<int> beats) {
+    Section& target = sectionAt(doc, section);
+    if (beats && (*beats < minTimeSignature || *beats > maxTimeSignature)) {
+        throw Error("A bar has " + std::to_string(minTimeSignature) + " to " +
+                    std::to_string(maxTimeSignature) + " beats, not " + std::to_string(*beats) +
+                    ".");
+    }
+    target.timeSignature = beats;
 }
 
 }  // namespace quillbar::edits

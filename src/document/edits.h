@@ -53,8 +53,15 @@ Section removeSection(Document& doc, std::size_t index);
 
 // Blocks of the section at `section`.
 Block& addBlock(Document& doc, std::size_t section, Block block);
+// Replaces the block's length, chord and notes; its marks stay (setMarks changes them).
 void updateBlock(Document& doc, std::size_t section, std::size_t index, Block block);
 void moveBlock(Document& doc, std::size_t section, std::size_t from, std::size_t to);
 Block removeBlock(Document& doc, std::size_t section, std::size_t index);
+
+// The form. Marks are checked against the bounds of music/form.h (a repeat played 2 to 99 times,
+// endings 1 to 9, at most 64 jumps a song); a section's own beats to the bar are 1 to 64, or
+// nothing for the song's.
+void setMarks(Document& doc, std::size_t section, std::size_t index, music::Marks marks);
+void setSectionTimeSignature(Document& doc, std::size_t section, std::optional<int> beats);
 
 }  // namespace quillbar::edits

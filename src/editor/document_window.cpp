@@ -50,6 +50,7 @@ DocumentWindow::DocumentWindow(Document d, Style s, std::optional<QString> filen
     // Made now, so that its first message does not shift the form.
     statusBar();
     bindForm();
+    bindMarks();
     bindModel();
     restoreWindowState();
     if (const QStringList gone = recentFiles.dropMissing(); !gone.isEmpty()) {

@@ -182,6 +182,16 @@ class DocumentWindow : public QMainWindow {
     void clearSectionLineEdits();
     void clearBlockLineEdits();
 
+    // The form: the marks of the block selected in the Blocks tab, the own beats to the bar of
+    // the section selected in the Sections tab; each change is a step of its own.
+    void bindMarks();
+    void showMarks();
+    void showSectionTimeSignature();
+    // The selected block as (section, block) places, while the table shows one.
+    std::optional<std::pair<std::size_t, std::size_t>> selectedBlock() const;
+    template <typename Change>
+    void editMarks(const QString& name, int mergeKey, Change&& change);
+
     // Runs a handler's work, reporting whatever it throws.
     template <typename Work>
     void guarded(Work&& work);

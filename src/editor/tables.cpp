@@ -110,9 +110,20 @@ BlockTableView::BlockTableView(QWidget* parent) : MTableView(parent) {
 void BlockTableView::populate(const std::vector<Block>& blocks) {
     model->removeRows(0, model->rowCount());
     for (const Block& block : blocks) {
+        const int row = model->rowCount();
         appendRow({block.chord ? qt(block.chord->name) : QString(), qt(formatNumber(block.length)),
                    qt(block.notes.value_or(""))});
+        model->item(row, 0)->setData(row, Qt::UserRole);
     }
+}
+
+std::optional<std::size_t> BlockTableView::sourceRow(int row) const {
+    const QStandardItem* item = model->item(row, 0);
+    const QVariant place = item ? item->data(Qt::UserRole) : QVariant();
+    if (!place.isValid()) {
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(place.toInt());
 }
 
 }  // namespace quillbar

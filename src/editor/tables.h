@@ -74,6 +74,9 @@ class BlockTableView : public MTableView {
   public:
     explicit BlockTableView(QWidget* parent = nullptr);
     void populate(const std::vector<Block>& blocks);
+    // The place in the section, when the table was filled, of the block a row now shows (rows
+    // keep it through a drag), so that what the rows do not show comes back with them.
+    std::optional<std::size_t> sourceRow(int row) const;
 };
 
 }  // namespace quillbar

@@ -197,6 +197,12 @@ void DocumentWindow::updateBlocks(Document& doc, std::size_t section) const {
         blocks.emplace_back(
             *length, chord.isEmpty() ? nullptr : chordOfEntry(entryOfChord(chord)),
             notes.isEmpty() ? std::nullopt : std::optional<std::string>(text(notes)));
+        // The marks go with the block a row came from, wherever it was dragged.
+        const std::vector<Block>& before = doc.sectionList.at(section).blockList;
+        if (const std::optional<std::size_t> from = table.sourceRow(row);
+            from && *from < before.size()) {
+            blocks.back().marks = before[*from].marks;
+        }
     }
     doc.sectionList.at(section).blockList = std::move(blocks);
 }
@@ -522,6 +528,8 @@ void DocumentWindow::refillForm() {
     const Document& doc = model_.document();
     const Style& style = model_.style();
     const std::optional<std::size_t> shown = currentSection;
+    const std::optional<int> shownBlock = ui->blockTableView->selectedRow();
+    const std::optional<int> shownSection = ui->sectionTableView->selectedRow();
     {
         const QScopedValueRollback<bool> hold(refilling_, true);
         UIInitDocument();
@@ -556,6 +564,16 @@ void DocumentWindow::refillForm() {
             }
         }
     }
+    // The rows selected before stay selected, where they still are, so that the marks shown
+    // follow an undo.
+    if (shownBlock && currentSection == shown && *shownBlock < ui->blockTableView->rowCount()) {
+        ui->blockTableView->selectRow(*shownBlock);
+    }
+    if (shownSection && *shownSection < ui->sectionTableView->rowCount()) {
+        ui->sectionTableView->selectRow(*shownSection);
+    }
+    showMarks();
+    showSectionTimeSignature();
     // The fields filled from the model hold good values again; the chord and block fields keep
     // what was typed in them, and their marks.
     for (QWidget* field : QList<QWidget*>(invalidFields_.values())) {

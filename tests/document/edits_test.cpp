@@ -147,6 +147,23 @@ TEST(Edits, RefusedEditsLeaveTheSongAsItWas) {
         {"a block too long",
          [](Document& d) { edits::updateBlock(d, 0, 0, Block(maxBlockBeats + 1)); },
          "A block lasts more than zero beats and at most 10000; 10001 is not a length."},
+        {"a repeat played once",
+         [](Document& d) {
+             music::Marks m;
+             m.repeatEnd = 1;
+             edits::setMarks(d, 0, 0, m);
+         },
+         "A repeat is played 2 to 99 times, not 1."},
+        {"an ending numbered 10",
+         [](Document& d) {
+             music::Marks m;
+             m.ending = {10};
+             edits::setMarks(d, 0, 0, m);
+         },
+         "Endings are numbered 1 to 9: \u201C10\u201D."},
+        {"a section of 65 beats to the bar",
+         [](Document& d) { edits::setSectionTimeSignature(d, 0, 65); },
+         "A bar has 1 to 64 beats, not 65."},
         {"no such chord", [](Document& d) { edits::removeChord(d, 2); }, ""},
         {"no such block", [](Document& d) { edits::moveBlock(d, 1, 0, 1); }, ""},
         {"no such section", [](Document& d) { edits::addBlock(d, 2, Block(1)); }, ""},
