@@ -28,6 +28,11 @@ if [ "$editor" = "editor" ]; then
     grep -q 'MimeType=application/x-quillbar-document;application/x-quillbar-macro;' \
         "$prefix/share/applications/quillbar.desktop"
     grep -q '<glob pattern="\*.qbma"/>' "$prefix/share/mime/packages/quillbar.xml"
+    # The AppStream metadata names the licence and is valid without the addresses the project
+    # does not have yet.
+    metainfo=$prefix/share/metainfo/io.github.quillbar.Quillbar.metainfo.xml
+    grep -q '<project_license>AGPL-3.0-or-later</project_license>' "$metainfo"
+    appstreamcli validate --no-net "$metainfo" > /dev/null
 fi
 
 # The installed completion completes the subcommands and the values of an option.

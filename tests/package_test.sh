@@ -1,7 +1,7 @@
 #!/bin/sh
 # Checks a built Debian package: its files, a chart rendered by the unpacked quillbar-cli from the
-# resources unpacked beside it, the editor starting from them, and what lintian,
-# desktop-file-validate and appstreamcli say of it.
+# resources unpacked beside it, the editor starting from them, the source archive beside it, and
+# what lintian, desktop-file-validate and appstreamcli say of it.
 # Usage: tests/package_test.sh PACKAGE.deb SOURCE_DIR
 set -eu
 deb=$(realpath "$1")
@@ -64,6 +64,27 @@ grep -aq '+Symbola' "$root/song.pdf" || fail "the emoji is not in its font"
 status=0
 QT_QPA_PLATFORM=offscreen timeout 3 "$root/usr/bin/quillbar" > "$root/editor.txt" 2>&1 || status=$?
 [ "$status" -eq 124 ] || fail "the editor exited with $status: $(cat "$root/editor.txt")"
+
+# The source archive beside the package holds the source tree it was built from, under
+# quillbar-<version>/, and no build tree or version control.
+version=$(dpkg-deb -f "$deb" Version)
+archive=$(dirname "$deb")/quillbar-$version.tar.xz
+[ -f "$archive" ] || fail "no source archive $archive"
+tar -tJf "$archive" > "$root/archive.txt"
+grep -v -q "^quillbar-$version/" "$root/archive.txt" &&
+    fail "the archive has files outside quillbar-$version/"
+grep -E -q "^quillbar-$version/(\.git(/|\$)|build[^/]*/)" "$root/archive.txt" &&
+    fail "the archive holds version control or a build tree"
+tar -xJf "$archive" -C "$root" "quillbar-$version/LICENSE"
+cmp "$root/quillbar-$version/LICENSE" "$source/LICENSE" || fail "the archive's LICENSE differs"
+if git -C "$source" rev-parse --git-dir > /dev/null 2>&1; then
+    git -C "$source" ls-files | while read -r file; do
+        grep -qxF "quillbar-$version/$file" "$root/archive.txt" || fail "the archive lacks $file"
+    done
+fi
+# The package's copyright file is the source's, which names the licence.
+cmp "$root/usr/share/doc/quillbar/copyright" "$source/data/copyright" ||
+    fail "the installed copyright file is not data/copyright"
 
 desktop-file-validate "$root/usr/share/applications/quillbar.desktop"
 appstreamcli validate --no-net "$root/usr/share/metainfo/io.github.quillbar.Quillbar.metainfo.xml"

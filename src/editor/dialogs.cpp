@@ -55,6 +55,12 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent), dialog(new Ui::Abou
                                                  Qt::SmoothTransformation));
     }
     dialog->versionLabel->setText(QString("Version ") + version);
+    // The project has no public address yet: the source is the archive given out with the package
+    // (scripts/package makes both).
+    dialog->sourceLabel->setText(
+        QString("The source code of this version is the archive quillbar-%1.tar.xz, given out with "
+                "its package; the file LICENSE in it holds the licence in full.")
+            .arg(version));
     exec();
 }
 

@@ -26,7 +26,8 @@ class GuitarDialog : public QDialog {
     Ui::GuitarDialog* dialog;
 };
 
-// Shows the icon and the version. Creating it shows it, modally.
+// Shows the icon, the version, the licence and where the source code is. Creating it shows it,
+// modally.
 class AboutDialog : public QDialog {
     Q_OBJECT
   public:

@@ -4,7 +4,9 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTest>
+#include <QTextDocumentFragment>
 
 #include "editor/gui_support.h"
 #include "ui_aboutdialog.h"
@@ -103,6 +105,33 @@ TEST(AboutDialog, ShowsTheIconAndTheVersion) {
     // The square icon fills its square label without distortion.
     EXPECT_EQ(icon, label);
     EXPECT_EQ(label, QSize(128, 128));
+}
+
+TEST(AboutDialog, NamesTheLicenceAndWhereTheSourceIs) {
+    Modals modals;
+    QString licence, link, source;
+    bool shown = false;
+    modals.expect([&](QWidget* widget) {
+        auto* about = qobject_cast<AboutDialog*>(widget);
+        ASSERT_NE(about, nullptr);
+        QLabel* label = about->dialog->licenseLabel;
+        shown = label->isVisible() && about->dialog->sourceLabel->isVisible();
+        licence = QTextDocumentFragment::fromHtml(label->text()).toPlainText();
+        // The licence's name links to its text, which the label opens in a browser.
+        const auto href = QRegularExpression("href=\"([^\"]*)\"").match(label->text());
+        link = label->openExternalLinks() ? href.captured(1) : QString();
+        source = about->dialog->sourceLabel->text();
+        about->accept();
+    });
+    AboutDialog about;
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(licence.contains("free software"));
+    EXPECT_TRUE(
+        licence.contains("GNU Affero General Public License, version 3 or (at your option) "
+                         "any later version"))
+        << licence.toStdString();
+    EXPECT_EQ(link, "https://www.gnu.org/licenses/agpl-3.0.html");
+    EXPECT_TRUE(source.contains("quillbar-0.4.2.tar.xz")) << source.toStdString();
 }
 
 }  // namespace
