@@ -70,13 +70,12 @@ DocumentWindow::~DocumentWindow() {
     disconnect(qApp, nullptr, this, nullptr);
     model.disconnect(this);
     model.undoStack().disconnect(this);
-    previewTimer.stop();
 }
 
 void DocumentWindow::bindModel() {
     QUndoStack& stack = model.undoStack();
     connect(&model, &EditingModel::restored, this, &DocumentWindow::refillForm);
-    connect(&model, &EditingModel::changed, this, [this] { schedulePreview(previewDelay); });
+    bindPreview();
     connect(&stack, &QUndoStack::indexChanged, this, &DocumentWindow::updateUndoActions);
     connect(&stack, &QUndoStack::indexChanged, this, &DocumentWindow::followSuggestion);
     connect(qApp, &QApplication::focusChanged, this, &DocumentWindow::updateUndoActions);

@@ -26,6 +26,7 @@
 #include "document/parsers.h"
 #include "editor/dialogs.h"
 #include "editor/editing_model.h"
+#include "editor/preview_controller.h"
 #include "editor/recent_files.h"
 #include "ui_mainwindow.h"
 
@@ -99,11 +100,9 @@ class DocumentWindow : public QMainWindow {
     void markField(QWidget* field, const QString& reason);
     void updateUndoActions();
 
-    // The live preview: a change renders the chart in the background after `delay` ms.
-    static constexpr int previewDelay = 250;
-    void schedulePreview(int delay);
-    void startLivePreview();
-    QTimer previewTimer;
+    // The preview follows the model: every change is rendered in the background.
+    std::unique_ptr<PreviewController> preview;
+    void bindPreview();
     QString previewFailure;  // the reason the last live render failed, shown in the status bar
 
     RecentFiles recentFiles;
