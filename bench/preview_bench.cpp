@@ -352,6 +352,7 @@ void BM_WindowTyping(benchmark::State& state) {
 BENCHMARK(BM_WindowTyping)
     ->ArgNames({"size", "fixed250"})
     ->Args({0, 0})
+    ->Args({0, 1})
     ->Args({1, 0})
     ->Args({1, 1})
     ->Unit(benchmark::kMillisecond)

@@ -13,9 +13,8 @@ int preview::adaptiveDelay(std::optional<double> lastRender) {
     if (!lastRender) {
         return kFirstDelay;
     }
-    const double twice = 2 * std::max(*lastRender, 0.0);
     return static_cast<int>(
-        std::clamp(std::ceil(twice), double{kShortestDelay}, double{kLongestDelay}));
+        std::clamp(std::ceil(*lastRender), double{kShortestDelay}, double{kLongestDelay}));
 }
 
 PreviewController::PreviewController(const EditingModel& model, PDFViewer& viewer, QObject* parent)

@@ -7,10 +7,10 @@
 // for meanwhile. One job runs at a time; a request made while it runs waits its turn, the newest
 // replacing any older one still waiting.
 //
-// The delay adapts to the chart: twice what the last render took, within bounds. A short chart
-// follows the keys almost at once; a long one waits for a pause in the typing rather than
-// starting renders that the next key would make useless, which would only compete with the UI
-// thread and the render that counts for the machine's cores.
+// The delay adapts to the chart: as long as the last render took, within bounds. A short chart
+// follows the keys almost at once; a long one waits about as long as its render would take,
+// so that keys typed faster than that start no render the next key would make useless, and the
+// chart with the last key is on screen about two renders after it.
 
 #include <QByteArray>
 #include <QFutureWatcher>

@@ -294,23 +294,23 @@ TEST_F(Controller, FollowsTheModelAndARenderOnDemandOvertakesOlderOnes) {
     closing.reset();
 }
 
-TEST(PreviewDelay, IsTwiceTheLastRenderWithinBounds) {
+TEST(PreviewDelay, IsTheLastRenderWithinBounds) {
     struct Case {
         std::optional<double> lastRender;
         int delay;
     };
     const Case cases[] = {
         {std::nullopt, preview::kFirstDelay},
+        {-1.0, preview::kShortestDelay},
         {0.0, preview::kShortestDelay},
-        {9.5, preview::kShortestDelay},
-        {10.2, 21},
-        {30.0, 60},
-        {106.0, 212},
-        {199.9, 400},
+        {19.5, preview::kShortestDelay},
+        {20.2, 21},
+        {106.0, 106},
+        {399.9, 400},
         {1000.0, preview::kLongestDelay},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(preview::adaptiveDelay(c.lastRender), c.delay) << c.lastRender.value_or(-1);
+        EXPECT_EQ(preview::adaptiveDelay(c.lastRender), c.delay) << c.lastRender.value_or(-99);
     }
 }
 
