@@ -29,14 +29,15 @@ class LivePreview : public ::testing::Test {
     void SetUp() override { test::resetSettings(); }
 };
 
-// Waits until the preview has nothing in flight and shows sharp pages.
-void settle(PDFViewer& viewer) {
+// Waits until the preview has nothing waiting or in flight and shows sharp pages.
+void settle(Driver& user) {
+    const PDFViewer& viewer = *user.form().pdfArea;
     QApplication::processEvents();
-    QTRY_VERIFY_WITH_TIMEOUT(
-        !viewer.busy() && viewer.pageCount() > 0 && !viewer.pageImage(0).isNull() &&
-            viewer.pageImage(0).width() ==
-                qRound(viewer.pageRect(0).width() * viewer.devicePixelRatioF()),
-        20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!user.window().preview->busy() && !viewer.busy() &&
+                                 viewer.pageCount() > 0 && !viewer.pageImage(0).isNull() &&
+                                 viewer.pageImage(0).width() == qRound(viewer.pageRect(0).width() *
+                                                                       viewer.devicePixelRatioF()),
+                             20000);
 }
 
 std::string previewText(const DocumentWindow& window) {
@@ -49,7 +50,7 @@ std::string previewText(const DocumentWindow& window) {
 TEST_F(LivePreview, PagesFitThePreviewFromTheStartAndFollowItsSize) {
     Driver user(examplePath("paper-lanterns.qbml"));
     PDFViewer& viewer = *user.form().pdfArea;
-    settle(viewer);
+    settle(user);
     // The preview has at least half of the window.
     EXPECT_GE(viewer.width(), user.window().width() / 2);
     const int room = viewer.viewport()->width();
@@ -64,7 +65,7 @@ TEST_F(LivePreview, PagesFitThePreviewFromTheStartAndFollowItsSize) {
     ASSERT_GT(wider, room);
     // At once from what is drawn, then sharp.
     EXPECT_GE(viewer.pageRect(0).width(), wider - 40);
-    settle(viewer);
+    settle(user);
     EXPECT_GE(viewer.pageImage(0).width(), wider - 40);
 
     // Zoom in and back to the width.
@@ -78,13 +79,13 @@ TEST_F(LivePreview, PagesFitThePreviewFromTheStartAndFollowItsSize) {
 TEST_F(LivePreview, TypingChangesTheChartWithoutGenerate) {
     Driver user(examplePath("paper-lanterns.qbml"));
     PDFViewer& viewer = *user.form().pdfArea;
-    settle(viewer);
+    settle(user);
     user.type(user.form().titleLineEdit, "Lanterns Live");
     QTRY_VERIFY_WITH_TIMEOUT(
         user.window().currentPreview &&
             previewText(user.window()).find("Lanterns Live") != std::string::npos,
         20000);
-    settle(viewer);
+    settle(user);
     EXPECT_EQ(viewer.pdf(), *user.window().currentPreview);
     EXPECT_TRUE(user.modals().seen().empty());
 }
@@ -92,7 +93,7 @@ TEST_F(LivePreview, TypingChangesTheChartWithoutGenerate) {
 TEST_F(LivePreview, AFailingLiveRenderKeepsThePagesAndSaysWhyWithoutABox) {
     Driver user(examplePath("paper-lanterns.qbml"));
     PDFViewer& viewer = *user.form().pdfArea;
-    settle(viewer);
+    settle(user);
     const QByteArray shown = viewer.pdf();
     const int pages = viewer.pageCount();
 
@@ -157,7 +158,7 @@ TEST_F(LivePreview, PrintingToAPdfFileGivesEveryPageOfTheChart) {
     TempDir dir;
     const QString out = qpath(dir.path() / "printed.pdf");
     Driver user(examplePath("paper-lanterns.qbml"));
-    settle(*user.form().pdfArea);
+    settle(user);
     const int pages = user.form().pdfArea->pageCount();
     user.modals().expect([&out](QWidget* modal) {
         auto* dialog = qobject_cast<QPrintDialog*>(modal);
