@@ -1,7 +1,9 @@
 // The live preview, edit to pixels: from a changed document to the finished images of the pages
-// in view (requestRender until pagesReady), beside the bare cost of the same work on one thread
-// (render to memory, open the PDF, rasterise the same pages at the same size). And how long the
-// UI thread is ever busy while a long chart re-renders behind typing.
+// in view (the controller's render until the viewer's pagesReady), beside the bare cost of the
+// same work on one thread (render to memory, open the PDF, rasterise the same pages at the same
+// size); from a key typed in the editor to the sharp pages with it, the preview's delay included,
+// adaptive and fixed side by side. And how long the UI thread is ever busy while a chart
+// re-renders behind typing.
 
 #include <benchmark/benchmark.h>
 
@@ -19,6 +21,7 @@
 #include "editor/document_window.h"
 #include "editor/mupdf_raster.h"
 #include "editor/pdf_viewer.h"
+#include "editor/preview_controller.h"
 #include "ui_mainwindow.h"
 
 namespace {
@@ -58,8 +61,37 @@ void runUntil(const std::function<bool()>& done) {
     }
 }
 
+// A render shown and its pages in view sharp, in either order: the pages the job drew along with
+// the render may make them ready as they are shown, before `rendered` is emitted. The event loop
+// runs until both happened, and not a millisecond longer.
+struct ShownAndSharp {
+    QEventLoop loop;
+    bool shown = false;
+    bool sharp = false;
+    void setShown() {
+        shown = true;
+        check();
+    }
+    void setSharp() {
+        sharp = true;
+        check();
+    }
+    void check() {
+        if (shown && sharp) {
+            loop.quit();
+        }
+    }
+    void wait() {
+        if (!(shown && sharp)) {
+            loop.exec();
+        }
+    }
+};
+
 struct ShownViewer {
+    EditingModel model{Document{}, Style{}};
     PDFViewer viewer;
+    PreviewController controller{model, viewer};
     quint64 revision = 0;
     ShownViewer() {
         viewer.resize(kViewer);
@@ -69,30 +101,29 @@ struct ShownViewer {
     // One edit: from handing the document over to the sharp pages in view.
     bool edit(Document doc) {
         const quint64 wanted = ++revision;
-        bool rendered = false;
+        ShownAndSharp done;
         bool failed = false;
-        QEventLoop loop;
-        const auto shown =
-            QObject::connect(&viewer, &PDFViewer::liveRendered,
-                             [&](quint64 revision, QByteArray) { rendered = revision == wanted; });
-        const auto ready = QObject::connect(&viewer, &PDFViewer::pagesReady, [&] {
-            if (rendered) {
-                loop.quit();
-            }
-        });
-        const auto failure = QObject::connect(&viewer, &PDFViewer::liveFailed, [&] {
+        const auto shown = QObject::connect(&controller, &PreviewController::rendered,
+                                            [&](quint64 revision, const QByteArray&) {
+                                                if (revision == wanted) {
+                                                    done.setShown();
+                                                }
+                                            });
+        const auto sharp =
+            QObject::connect(&viewer, &PDFViewer::pagesReady, [&] { done.setSharp(); });
+        const auto failure = QObject::connect(&controller, &PreviewController::failed, [&] {
             failed = true;
-            loop.quit();
+            done.loop.quit();
         });
-        viewer.requestRender(std::move(doc), Style(), wanted);
-        loop.exec();
+        controller.render(std::move(doc), Style(), wanted);
+        done.wait();
         QObject::disconnect(shown);
-        QObject::disconnect(ready);
+        QObject::disconnect(sharp);
         QObject::disconnect(failure);
         return !failed;
     }
     void waitIdle() {
-        runUntil([this] { return !viewer.busy(); });
+        runUntil([this] { return !controller.busy() && !viewer.busy(); });
     }
 };
 
@@ -205,14 +236,14 @@ void BM_UiThreadWhileTyping(benchmark::State& state) {
     for (auto _ : state) {
         bool rendered = false;
         const auto connection = QObject::connect(
-            &shown.viewer, &PDFViewer::liveRendered,
-            [&](quint64 revision, QByteArray) { rendered = revision == shown.revision; });
+            &shown.controller, &PreviewController::rendered,
+            [&](quint64 revision, const QByteArray&) { rendered = revision == shown.revision; });
         const TypingFigures figures = typeForTwoSeconds(
             [&] {
                 ++shown.revision;
-                shown.viewer.requestRender(edited(1, ++edit), Style(), shown.revision);
+                shown.controller.render(edited(1, ++edit), Style(), shown.revision);
             },
-            [&] { return rendered && !shown.viewer.busy(); });
+            [&] { return rendered && !shown.controller.busy() && !shown.viewer.busy(); });
         QObject::disconnect(connection);
         worst.longestGap = std::max(worst.longestGap, figures.longestGap);
         worst.lastToIdle = figures.lastToIdle;
@@ -222,43 +253,112 @@ void BM_UiThreadWhileTyping(benchmark::State& state) {
 }
 BENCHMARK(BM_UiThreadWhileTyping)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-// The same in the whole editor: a key typed into the title of the long chart every 30 ms, each a
-// change of the editing model (a copy of the document before and after, a step of the history)
-// that restarts the preview's timer, with the renders running behind.
-void BM_WindowTyping(benchmark::State& state) {
+// The whole editor with a chart open: size 0 medium, 1 long; delay 0 adaptive, 1 the fixed
+// 250 ms the preview waited before.
+struct OpenWindow {
     QTemporaryDir dir;
-    const QString path = dir.filePath("long.qbml");
-    document(1).saveXML(path.toStdString());
-    DocumentWindow window(Document{}, Style{}, path);
-    window.resize(1200, 800);
-    window.show();
-    PDFViewer& viewer = *window.form().pdfArea;
-    runUntil([&] { return viewer.pageCount() > 0 && !viewer.busy(); });
-    QLineEdit& title = *window.form().titleLineEdit;
-    title.setFocus();
+    std::unique_ptr<DocumentWindow> window;
+    PDFViewer* viewer = nullptr;
+    QLineEdit* title = nullptr;
+    OpenWindow(int size, int delay) {
+        const QString path = dir.filePath("chart.qbml");
+        document(size).saveXML(path.toStdString());
+        window = std::make_unique<DocumentWindow>(Document{}, Style{}, path);
+        window->resize(1200, 800);
+        window->show();
+        if (delay == 1) {
+            window->previewController().setFixedDelay(250);
+        }
+        viewer = window->form().pdfArea;
+        title = window->form().titleLineEdit;
+        title->setFocus();
+        waitIdle();
+    }
+    bool idle() const {
+        return viewer->pageCount() > 0 && !viewer->busy() && !window->previewController().busy() &&
+               window->lastPreview() && viewer->pdf() == *window->lastPreview() &&
+               window->model().document().title == title->text().toStdString();
+    }
+    void waitIdle() {
+        runUntil([this] { return idle(); });
+    }
+};
+
+// From a key typed into the title field of the editor to the sharp pages in view of the chart
+// with it: the field's text going into the model, the preview's delay, the render on a worker
+// thread, the pages swapped in. Each key comes with the preview idle, as the last key of some
+// typing does once the renders of the keys before it are done.
+void BM_KeyToPixels(benchmark::State& state) {
+    OpenWindow open(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    // A few keys first, so that the adaptive delay has timed renders of this chart.
+    for (int i = 0; i < 3; ++i) {
+        open.title->insert("k");
+        open.waitIdle();
+    }
+    int key = 0;
+    double delays = 0;
+    for (auto _ : state) {
+        ShownAndSharp done;
+        const auto shown =
+            QObject::connect(&open.window->previewController(), &PreviewController::rendered,
+                             [&](quint64 revision, const QByteArray&) {
+                                 if (revision == open.window->model().revision()) {
+                                     done.setShown();
+                                 }
+                             });
+        const auto sharp =
+            QObject::connect(open.viewer, &PDFViewer::pagesReady, [&] { done.setSharp(); });
+        delays += open.window->previewController().delay();
+        QElapsedTimer clock;
+        clock.start();
+        open.title->insert(QString(QChar('a' + key++ % 26)));
+        done.wait();
+        state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
+        QObject::disconnect(shown);
+        QObject::disconnect(sharp);
+        open.waitIdle();  // the neighbours of the view, drawn after it, do not overlap the next
+    }
+    state.counters["delay_ms"] = delays / static_cast<double>(state.iterations());
+    state.counters["pages"] = open.viewer->pageCount();
+}
+BENCHMARK(BM_KeyToPixels)
+    ->ArgNames({"size", "fixed250"})
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(20);
+
+// The same editor typed into: a key every 30 ms, each a change of the editing model (a copy of
+// the document before and after, a step of the history) that restarts the preview's timer, with
+// the renders running behind.
+void BM_WindowTyping(benchmark::State& state) {
+    OpenWindow open(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     TypingFigures worst;
     int key = 0;
     for (auto _ : state) {
-        QElapsedTimer sinceLastKey;
-        const TypingFigures figures = typeForTwoSeconds(
-            [&] {
-                title.insert(QString(QChar('a' + key++ % 26)));
-                sinceLastKey.start();
-            },
-            // Idle again once the chart with the last key is shown and drawn.
-            [&] {
-                return sinceLastKey.elapsed() > 300 && !viewer.busy() && window.lastPreview() &&
-                       viewer.pdf() == *window.lastPreview() &&
-                       window.model().document().title == title.text().toStdString();
-            });
+        const TypingFigures figures =
+            typeForTwoSeconds([&] { open.title->insert(QString(QChar('a' + key++ % 26))); },
+                              // Idle again once the chart with the last key is shown and drawn.
+                              [&] { return open.idle(); });
         worst.longestGap = std::max(worst.longestGap, figures.longestGap);
         worst.lastToIdle = figures.lastToIdle;
     }
     state.counters["longest_ui_gap_ms"] = worst.longestGap;
     state.counters["last_key_to_idle_ms"] = worst.lastToIdle;
-    state.counters["steps"] = window.model().undoStack().count();
+    state.counters["steps"] = open.window->model().undoStack().count();
 }
-BENCHMARK(BM_WindowTyping)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_WindowTyping)
+    ->ArgNames({"size", "fixed250"})
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 }  // namespace
 

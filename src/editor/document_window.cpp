@@ -73,13 +73,12 @@ DocumentWindow::~DocumentWindow() {
     disconnect(qApp, nullptr, this, nullptr);
     model_.disconnect(this);
     model_.undoStack().disconnect(this);
-    previewTimer.stop();
 }
 
 void DocumentWindow::bindModel() {
     QUndoStack& stack = model_.undoStack();
     connect(&model_, &EditingModel::restored, this, &DocumentWindow::refillForm);
-    connect(&model_, &EditingModel::changed, this, [this] { schedulePreview(previewDelay); });
+    bindPreview();
     connect(&stack, &QUndoStack::indexChanged, this, &DocumentWindow::updateUndoActions);
     connect(&stack, &QUndoStack::indexChanged, this, &DocumentWindow::followSuggestion);
     connect(qApp, &QApplication::focusChanged, this, &DocumentWindow::updateUndoActions);

@@ -27,6 +27,7 @@
 #include "document/parsers.h"
 #include "editor/dialogs.h"
 #include "editor/editing_model.h"
+#include "editor/preview_controller.h"
 #include "editor/recent_files.h"
 
 namespace Ui {
@@ -47,6 +48,8 @@ class DocumentWindow : public QMainWindow {
     const EditingModel& model() const { return model_; }
     // The form's widgets, for whatever acts on the window as a user does (the tests).
     Ui::MainWindow& form() { return *ui; }
+    // The preview of the chart: its delay, revisions and background render.
+    PreviewController& previewController() { return *preview; }
     // The PDF bytes of the last successful render.
     const std::optional<QByteArray>& lastPreview() const { return currentPreview; }
     // The section the block table shows, as its place in the section list.
@@ -165,11 +168,9 @@ class DocumentWindow : public QMainWindow {
     void markField(QWidget* field, const QString& reason);
     void updateUndoActions();
 
-    // The live preview: a change renders the chart in the background after `delay` ms.
-    static constexpr int previewDelay = 250;
-    void schedulePreview(int delay);
-    void startLivePreview();
-    QTimer previewTimer;
+    // The preview follows the model: every change is rendered in the background.
+    std::unique_ptr<PreviewController> preview;
+    void bindPreview();
     QString previewFailure;  // the reason the last live render failed, shown in the status bar
 
     RecentFiles recentFiles;

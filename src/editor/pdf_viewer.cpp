@@ -92,14 +92,12 @@ PDFViewer::PDFViewer(QWidget* parent)
     connect(&settle_, &QTimer::timeout, this, &PDFViewer::settled);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &PDFViewer::scrolled);
     connect(&rasterWatcher_, &QFutureWatcherBase::finished, this, &PDFViewer::rasterDone);
-    connect(&liveWatcher_, &QFutureWatcherBase::finished, this, &PDFViewer::liveDone);
 }
 
 PDFViewer::~PDFViewer() {
-    // The jobs own copies of everything they read, but their results must not outlive the
-    // watchers that deliver them.
+    // The job owns copies of everything it reads, but its result must not outlive the watcher
+    // that delivers it.
     rasterWatcher_.waitForFinished();
-    liveWatcher_.waitForFinished();
 }
 
 void PDFViewer::update(const QByteArray& pdf) {
@@ -112,25 +110,23 @@ void PDFViewer::update(const QByteArray& pdf) {
             sizes.emplace_back(size.width, size.height);
         }
     }
-    showPdf(pdf, std::move(sizes));
+    showPdf(pdf, std::move(sizes), {});
     checkReady();
 }
 
-void PDFViewer::requestRender(Document doc, Style style, quint64 revision) {
-    if (anyRevision_ && revision < newestRevision_) {
-        return;  // its result would be dropped anyway
-    }
-    anyRevision_ = true;
-    newestRevision_ = revision;
-    pendingLive_ = std::make_unique<preview::LiveJob>();
-    pendingLive_->document = std::move(doc);
-    pendingLive_->style = std::move(style);
-    pendingLive_->revision = revision;
-    startLive();
+void PDFViewer::showRendered(const QByteArray& pdf, std::vector<QSizeF> pageSizes,
+                             const std::vector<preview::PageImage>& images) {
+    showPdf(pdf, std::move(pageSizes), images);
+    checkReady();
+}
+
+preview::View PDFViewer::view() const {
+    return {availableWidth(), availableHeight(), verticalScrollBar()->value(), zoom_,
+            devicePixelRatioF()};
 }
 
 bool PDFViewer::busy() const {
-    return liveInFlight_ || pendingLive_ != nullptr || rasterInFlight_ || settle_.isActive();
+    return rasterInFlight_ || settle_.isActive();
 }
 
 QImage PDFViewer::pageImage(int index) const {
@@ -386,40 +382,6 @@ void PDFViewer::scrolled() {
         return;
     }
     settled();
-}
-
-void PDFViewer::startLive() {
-    if (liveInFlight_ || !pendingLive_) {
-        return;
-    }
-    // The view as it is now decides which pages the job rasterises along with the render.
-    std::shared_ptr<preview::LiveJob> job(pendingLive_.release());
-    job->viewportWidth = availableWidth();
-    job->viewportHeight = availableHeight();
-    job->scrollTop = verticalScrollBar()->value();
-    job->zoom = zoom_;
-    job->dpr = devicePixelRatioF();
-    liveInFlight_ = true;
-    liveWatcher_.setFuture(QtConcurrent::run([job] { return preview::renderLive(*job); }));
-}
-
-void PDFViewer::liveDone() {
-    liveInFlight_ = false;
-    try {
-        const preview::LiveResult result = liveWatcher_.result();
-        if (result.revision >= newestRevision_) {
-            if (result.error.isEmpty()) {
-                showPdf(result.pdf, result.pageSizes, result.images);
-                emit liveRendered(result.revision, result.pdf);
-                checkReady();
-            } else {
-                emit liveFailed(result.revision, result.error);
-            }
-        }
-    } catch (const std::exception&) {
-        // An allocation failure while swapping the pages in: the next request tries again.
-    }
-    startLive();
 }
 
 void PDFViewer::checkReady() {

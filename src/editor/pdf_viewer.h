@@ -1,10 +1,11 @@
 #pragma once
 
 // The preview: the pages of a rendered chart stacked in a scroll area, fitted to its width and
-// zoomable. Only the UI thread's share is here (laying pages out, painting, swapping images in);
-// rendering, opening and rasterising run on worker threads (editor/preview_worker.h). Pages are
-// rasterised at their shown size and the screen's pixel ratio, those in view first; only pages
-// in or near view keep an image.
+// zoomable. The viewer only shows pages: what to render and when is the preview controller's
+// (editor/preview_controller.h). Only the UI thread's share is here (laying pages out, painting,
+// swapping images in); opening and rasterising run on worker threads (editor/preview_worker.h).
+// Pages are rasterised at their shown size and the screen's pixel ratio, those in view first;
+// only pages in or near view keep an image.
 
 #include <QByteArray>
 #include <QFutureWatcher>
@@ -12,11 +13,8 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <memory>
 #include <vector>
 
-#include "chart/style.h"
-#include "document/document.h"
 #include "editor/preview_worker.h"
 
 namespace quillbar {
@@ -34,13 +32,16 @@ class PDFViewer : public QScrollArea {
     // pages shown stay. Pages are laid out to fit the width, and those in view are rasterised in
     // the background.
     void update(const QByteArray& pdf);
-    // Live preview: renders `doc` with `style` off the UI thread, then shows it as update() does.
-    // A result whose revision is older than the newest requested is dropped, never shown. Never
-    // blocks the UI thread.
-    void requestRender(Document doc, Style style, quint64 revision);
+    // Shows a PDF a background job has opened already: its page sizes, and the images it drew of
+    // the pages that were to be in view (those drawn for another size than the page has now are
+    // drawn again). Never blocks the UI thread.
+    void showRendered(const QByteArray& pdf, std::vector<QSizeF> pageSizes,
+                      const std::vector<preview::PageImage>& images);
+    // What a background job must know to draw the pages that will be in view.
+    preview::View view() const;
 
     double zoom() const { return zoom_; }           // 1.0 = fit width
-    bool busy() const;                              // a render or a raster job is in flight or due
+    bool busy() const;                              // a raster job is in flight or due
     const QByteArray& pdf() const { return pdf_; }  // the PDF shown now (empty before any)
     int pageCount() const { return static_cast<int>(pages_.size()); }
     QImage pageImage(int index) const;  // the image shown for a page (null if none yet)
@@ -56,10 +57,7 @@ class PDFViewer : public QScrollArea {
     void fitWidth();  // back to "fill the width"
 
   signals:
-    void liveRendered(quint64 revision, QByteArray pdf);  // a live render was shown
-    void liveFailed(quint64 revision, QString reason);    // a live render failed; pages kept
-    // Every page in view holds an image rasterised at its shown size; after a live render,
-    // this follows its liveRendered.
+    // Every page in view holds an image rasterised at its shown size.
     void pagesReady();
 
   protected:
@@ -70,7 +68,7 @@ class PDFViewer : public QScrollArea {
   private:
     // Swaps in a new PDF; the caller then says whether the pages in view are ready.
     void showPdf(const QByteArray& pdf, std::vector<QSizeF> pageSizes,
-                 const std::vector<preview::PageImage>& images = {});
+                 const std::vector<preview::PageImage>& images);
     void setZoom(double zoom);
     int availableWidth() const;
     int availableHeight() const;
@@ -85,8 +83,6 @@ class PDFViewer : public QScrollArea {
     void rasterDone();
     void settled();
     void scrolled();
-    void startLive();
-    void liveDone();
     void checkReady();
 
     QByteArray pdf_;
@@ -103,12 +99,6 @@ class PDFViewer : public QScrollArea {
 
     QFutureWatcher<preview::RasterResult> rasterWatcher_;
     bool rasterInFlight_ = false;
-
-    QFutureWatcher<preview::LiveResult> liveWatcher_;
-    bool liveInFlight_ = false;
-    std::unique_ptr<preview::LiveJob> pendingLive_;  // the newest request, waiting its turn
-    quint64 newestRevision_ = 0;
-    bool anyRevision_ = false;
 };
 
 }  // namespace quillbar

@@ -1,5 +1,6 @@
 #include "editor/preview_worker.h"
 
+#include <QElapsedTimer>
 #include <algorithm>
 #include <exception>
 
@@ -94,8 +95,11 @@ RasterResult rasterise(const RasterJob& job) {
 }
 
 LiveResult renderLive(const LiveJob& job) {
+    QElapsedTimer clock;
+    clock.start();
     LiveResult result;
     result.revision = job.revision;
+    const View& view = job.view;
     try {
         // stream() holds the renderer's font lock for the whole render.
         const std::string bytes = Renderer(job.document, job.style).stream();
@@ -106,14 +110,14 @@ LiveResult renderLive(const LiveJob& job) {
             const mupdf::PageSize size = file.pageSize(i);
             result.pageSizes.emplace_back(size.width, size.height);
         }
-        const PageLayout layout = layoutPages(result.pageSizes, job.viewportWidth, job.zoom);
-        const int top = std::clamp(job.scrollTop, 0,
-                                   std::max(0, layout.contents.height() - job.viewportHeight));
-        const PageRange view = pagesInView(layout, top, job.viewportHeight);
-        for (int i = view.first; i < view.last; ++i) {
+        const PageLayout layout = layoutPages(result.pageSizes, view.viewportWidth, view.zoom);
+        const int top = std::clamp(view.scrollTop, 0,
+                                   std::max(0, layout.contents.height() - view.viewportHeight));
+        const PageRange inView = pagesInView(layout, top, view.viewportHeight);
+        for (int i = inView.first; i < inView.last; ++i) {
             const QSize shown = layout.pages[i].size();
             result.images.push_back(
-                {i, pixelSize(shown, job.dpr), drawPage(file, i, shown, job.dpr)});
+                {i, pixelSize(shown, view.dpr), drawPage(file, i, shown, view.dpr)});
         }
     } catch (const std::exception& error) {
         result.error = QString::fromUtf8(error.what());
@@ -124,6 +128,7 @@ LiveResult renderLive(const LiveJob& job) {
         result.pageSizes.clear();
         result.images.clear();
     }
+    result.milliseconds = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     return result;
 }
 

@@ -60,16 +60,22 @@ struct RasterResult {
 };
 RasterResult rasterise(const RasterJob& job);
 
-// Everything a live render needs to end in the images of the pages in view.
-struct LiveJob {
-    Document document;
-    Style style;
-    quint64 revision = 0;
+// What the viewer shows when a render is handed over: a render draws the pages that will be in
+// view along with it.
+struct View {
     int viewportWidth = 0;
     int viewportHeight = 0;
     int scrollTop = 0;
     double zoom = 1;
     qreal dpr = 1;
+};
+
+// Everything a live render needs to end in the images of the pages in view.
+struct LiveJob {
+    Document document;
+    Style style;
+    quint64 revision = 0;
+    View view;
 };
 struct LiveResult {
     quint64 revision = 0;
@@ -77,6 +83,7 @@ struct LiveResult {
     QByteArray pdf;
     std::vector<QSizeF> pageSizes;
     std::vector<PageImage> images;
+    double milliseconds = 0;  // how long the job took on its thread, failed or not
 };
 LiveResult renderLive(const LiveJob& job);
 

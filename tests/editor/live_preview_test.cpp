@@ -1,6 +1,7 @@
 // The preview as the user sees it: pages that fit the preview from the start and follow its size,
 // a chart that follows every edit without Generate, failures said without a box, keys that reach
-// the window from inside a field, and printing.
+// the window from inside a field, and printing. And its controller on its own: the order of
+// background renders and their results, the delay after a change, a render on demand.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,8 @@
 #include <QStatusBar>
 
 #include "editor/editor_driver.h"
+#include "editor/preview_controller.h"
+#include "editor/preview_support.h"
 #include "support/pdf_reader.h"
 
 namespace quillbar {
@@ -26,14 +29,15 @@ class LivePreview : public ::testing::Test {
     void SetUp() override { test::resetSettings(); }
 };
 
-// Waits until the preview has nothing in flight and shows sharp pages.
-void settle(PDFViewer& viewer) {
+// Waits until the preview has nothing waiting or in flight and shows sharp pages.
+void settle(Driver& user) {
+    const PDFViewer& viewer = *user.form().pdfArea;
     QApplication::processEvents();
-    QTRY_VERIFY_WITH_TIMEOUT(
-        !viewer.busy() && viewer.pageCount() > 0 && !viewer.pageImage(0).isNull() &&
-            viewer.pageImage(0).width() ==
-                qRound(viewer.pageRect(0).width() * viewer.devicePixelRatioF()),
-        20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!user.window().previewController().busy() && !viewer.busy() &&
+                                 viewer.pageCount() > 0 && !viewer.pageImage(0).isNull() &&
+                                 viewer.pageImage(0).width() == qRound(viewer.pageRect(0).width() *
+                                                                       viewer.devicePixelRatioF()),
+                             20000);
 }
 
 std::string previewText(const DocumentWindow& window) {
@@ -46,7 +50,7 @@ std::string previewText(const DocumentWindow& window) {
 TEST_F(LivePreview, PagesFitThePreviewFromTheStartAndFollowItsSize) {
     Driver user(examplePath("paper-lanterns.qbml"));
     PDFViewer& viewer = *user.form().pdfArea;
-    settle(viewer);
+    settle(user);
     // The preview has at least half of the window.
     EXPECT_GE(viewer.width(), user.window().width() / 2);
     const int room = viewer.viewport()->width();
@@ -61,7 +65,7 @@ TEST_F(LivePreview, PagesFitThePreviewFromTheStartAndFollowItsSize) {
     ASSERT_GT(wider, room);
     // At once from what is drawn, then sharp.
     EXPECT_GE(viewer.pageRect(0).width(), wider - 40);
-    settle(viewer);
+    settle(user);
     EXPECT_GE(viewer.pageImage(0).width(), wider - 40);
 
     // Zoom in and back to the width.
@@ -75,13 +79,13 @@ TEST_F(LivePreview, PagesFitThePreviewFromTheStartAndFollowItsSize) {
 TEST_F(LivePreview, TypingChangesTheChartWithoutGenerate) {
     Driver user(examplePath("paper-lanterns.qbml"));
     PDFViewer& viewer = *user.form().pdfArea;
-    settle(viewer);
+    settle(user);
     user.type(user.form().titleLineEdit, "Lanterns Live");
     QTRY_VERIFY_WITH_TIMEOUT(
         user.window().lastPreview() &&
             previewText(user.window()).find("Lanterns Live") != std::string::npos,
         20000);
-    settle(viewer);
+    settle(user);
     EXPECT_EQ(viewer.pdf(), *user.window().lastPreview());
     EXPECT_TRUE(user.modals().seen().empty());
 }
@@ -89,7 +93,7 @@ TEST_F(LivePreview, TypingChangesTheChartWithoutGenerate) {
 TEST_F(LivePreview, AFailingLiveRenderKeepsThePagesAndSaysWhyWithoutABox) {
     Driver user(examplePath("paper-lanterns.qbml"));
     PDFViewer& viewer = *user.form().pdfArea;
-    settle(viewer);
+    settle(user);
     const QByteArray shown = viewer.pdf();
     const int pages = viewer.pageCount();
 
@@ -154,7 +158,7 @@ TEST_F(LivePreview, PrintingToAPdfFileGivesEveryPageOfTheChart) {
     TempDir dir;
     const QString out = qpath(dir.path() / "printed.pdf");
     Driver user(examplePath("paper-lanterns.qbml"));
-    settle(*user.form().pdfArea);
+    settle(user);
     const int pages = user.form().pdfArea->pageCount();
     user.modals().expect([&out](QWidget* modal) {
         auto* dialog = qobject_cast<QPrintDialog*>(modal);
@@ -180,6 +184,151 @@ TEST_F(LivePreview, PrintingToAPdfFileGivesEveryPageOfTheChart) {
     });
     user.trigger(user.form().actionPrint);
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "none.pdf"));
+}
+
+// The controller on a real viewer and model, without the window.
+class Controller : public ::testing::Test {
+  protected:
+    Controller() : model(test::chart("First", 1), Style()), controller(model, viewer) {
+        viewer.resize(600, 800);
+        viewer.show();
+        QObject::connect(&model, &EditingModel::changed, &controller,
+                         &PreviewController::modelChanged);
+    }
+    // Nothing waits, runs or draws any more.
+    bool idle() {
+        return QTest::qWaitFor([this] { return !controller.busy() && !viewer.busy(); }, kWaitMs);
+    }
+    std::string shownText() const { return test::textOf(viewer.pdf()); }
+    void setTitle(const std::string& title) {
+        model.apply("Title", [&](Document& d, Style&) { d.title = title; });
+    }
+
+    static constexpr int kWaitMs = 20000;
+    EditingModel model;
+    PDFViewer viewer;
+    PreviewController controller;
+};
+
+TEST_F(Controller, ShowsTheNewestRevisionOnly) {
+    QSignalSpy shown(&controller, &PreviewController::rendered);
+    QSignalSpy failed(&controller, &PreviewController::failed);
+
+    // An older revision asked for later is never shown.
+    controller.render(test::chart("Alpha", 1), Style(), 5);
+    controller.render(test::chart("Beta", 1), Style(), 3);
+    ASSERT_TRUE(shown.wait(kWaitMs));
+    ASSERT_TRUE(idle());
+    ASSERT_EQ(shown.count(), 1);
+    EXPECT_EQ(shown[0][0].toULongLong(), 5u);
+    EXPECT_EQ(shown[0][1].toByteArray(), viewer.pdf());
+    EXPECT_NE(shownText().find("Alpha"), std::string::npos);
+    EXPECT_TRUE(test::sharp(viewer, 0));  // the job drew the page in view along with the render
+
+    // Requests faster than renders: the ones overtaken are dropped, the newest is shown.
+    shown.clear();
+    controller.render(test::chart("Gamma", 40), Style(), 6);
+    controller.render(test::chart("Delta", 2), Style(), 7);
+    controller.render(test::chart("Epsilon", 3), Style(), 8);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.count() > 0 && idle(); }, kWaitMs));
+    ASSERT_EQ(shown.count(), 1);
+    EXPECT_EQ(shown[0][0].toULongLong(), 8u);
+    EXPECT_NE(shownText().find("Epsilon"), std::string::npos);
+    EXPECT_EQ(viewer.pageCount(), 2);
+    EXPECT_TRUE(failed.isEmpty());
+}
+
+TEST_F(Controller, AFailedRenderKeepsThePages) {
+    viewer.update(test::pdfOf(test::chart("Two pages", 4)));
+    const QByteArray before = viewer.pdf();
+    QSignalSpy shown(&controller, &PreviewController::rendered);
+    QSignalSpy failed(&controller, &PreviewController::failed);
+    Style noFont;
+    noFont.font = "NoSuchFont";
+    controller.render(test::chart("Broken", 1), noFont, 1);
+    ASSERT_TRUE(failed.wait(kWaitMs));
+    EXPECT_EQ(failed[0][0].toULongLong(), 1u);
+    EXPECT_FALSE(failed[0][1].toString().isEmpty());
+    ASSERT_TRUE(idle());
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_EQ(viewer.pdf(), before);
+    EXPECT_EQ(viewer.pageCount(), 2);
+    EXPECT_TRUE(test::sharp(viewer, 0));
+
+    // Said at once by a render on demand, with the same pages kept.
+    model.apply("Font", [](Document&, Style& s) { s.font = "NoSuchFont"; });
+    const std::optional<QString> reason = controller.renderNow();
+    ASSERT_TRUE(reason.has_value());
+    EXPECT_FALSE(reason->isEmpty());
+    EXPECT_EQ(viewer.pdf(), before);
+    EXPECT_FALSE(controller.busy());  // the change's render is not asked for again
+}
+
+TEST_F(Controller, FollowsTheModelAndARenderOnDemandOvertakesOlderOnes) {
+    QSignalSpy shown(&controller, &PreviewController::rendered);
+    setTitle("Second");
+    EXPECT_TRUE(controller.busy());  // the change waits for its delay
+    EXPECT_TRUE(shown.isEmpty());
+    ASSERT_TRUE(shown.wait(kWaitMs));
+    EXPECT_EQ(shown.last()[0].toULongLong(), model.revision());
+    EXPECT_NE(shownText().find("Second"), std::string::npos);
+    ASSERT_TRUE(idle());
+
+    // A long render of the model's revision is running when the model changes again and the
+    // newest revision is rendered on demand: it is shown at once, and stays.
+    shown.clear();
+    controller.render(test::chart("Overtaken", 60), Style(), model.revision());
+    setTitle("Newest");
+    EXPECT_EQ(controller.renderNow(), std::nullopt);
+    EXPECT_NE(shownText().find("Newest"), std::string::npos);
+    ASSERT_EQ(shown.count(), 1);
+    EXPECT_EQ(shown[0][0].toULongLong(), model.revision());
+    EXPECT_EQ(shown[0][1].toByteArray(), viewer.pdf());
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(shown.count(), 1);  // neither the older render nor the change's own came after
+    EXPECT_NE(shownText().find("Newest"), std::string::npos);
+
+    // Closing the controller while it renders waits for its job rather than crashing.
+    auto closing = std::make_unique<PreviewController>(model, viewer);
+    closing->render(test::chart("Closing", 270), Style(), 1);
+    EXPECT_TRUE(closing->busy());
+    closing.reset();
+}
+
+TEST(PreviewDelay, IsTheLastRenderWithinBounds) {
+    struct Case {
+        std::optional<double> lastRender;
+        int delay;
+    };
+    const Case cases[] = {
+        {std::nullopt, preview::kFirstDelay},
+        {-1.0, preview::kShortestDelay},
+        {0.0, preview::kShortestDelay},
+        {19.5, preview::kShortestDelay},
+        {20.2, 21},
+        {106.0, 106},
+        {399.9, 400},
+        {1000.0, preview::kLongestDelay},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(preview::adaptiveDelay(c.lastRender), c.delay) << c.lastRender.value_or(-99);
+    }
+}
+
+TEST_F(Controller, TheDelayIsShortAfterAShortChartAndLongerAfterALongOne) {
+    const auto renderedDelay = [this](int sections) {
+        controller.render(test::chart("Timed", sections), Style(), model.revision() + sections);
+        EXPECT_TRUE(idle());
+        return controller.delay();
+    };
+    const int shortChart = renderedDelay(1);
+    const int longChart = renderedDelay(300);
+    EXPECT_LT(shortChart, longChart);
+    EXPECT_EQ(longChart, preview::adaptiveDelay(controller.lastRenderTime()));
+    controller.setFixedDelay(250);
+    EXPECT_EQ(controller.delay(), 250);
+    controller.setFixedDelay(-1);
+    EXPECT_EQ(controller.delay(), longChart);
 }
 
 }  // namespace

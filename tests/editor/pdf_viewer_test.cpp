@@ -1,6 +1,6 @@
 // The preview widget on its own: pages fitted to its width from the start and after resizing,
-// zoom, live renders off the UI thread and the order of their results, memory held for a long
-// chart, PDFs that cannot be read, and the MuPDF helper it stands on.
+// zoom, memory held for a long chart, PDFs that cannot be read, and the MuPDF helper it stands
+// on. The live renders it is handed are tested with their controller (live_preview_test.cpp).
 
 #include "editor/pdf_viewer.h"
 
@@ -16,47 +16,21 @@
 #include "chart/renderer.h"
 #include "common/error.h"
 #include "editor/mupdf_raster.h"
-#include "support/pdf_reader.h"
+#include "editor/preview_support.h"
 
 namespace quillbar {
 namespace {
 
 constexpr int kWaitMs = 20000;
 
-Document chart(const std::string& title, int sections) {
-    std::vector<Section> list;
-    for (int i = 0; i < sections; ++i) {
-        list.emplace_back(std::vector<Block>(16, Block(4)), "Part " + std::to_string(i));
-    }
-    return Document({}, list, title);
-}
-
-QByteArray pdfOf(const Document& doc, const Style& style = Style()) {
-    const std::string pdf = Renderer(doc, style).stream();
-    return QByteArray(pdf.data(), static_cast<int>(pdf.size()));
-}
+using test::chart;
+using test::pdfOf;
+using test::sharp;
 
 // Four sections of sixteen bars fill two A4 pages.
 const QByteArray& twoPagePdf() {
     static const QByteArray pdf = pdfOf(chart("Two pages", 4));
     return pdf;
-}
-
-std::string textOf(const QByteArray& pdf) {
-    return test::readPdf(std::string(pdf.constData(), static_cast<std::size_t>(pdf.size())))
-        .pages.at(0)
-        .allText();
-}
-
-QSize wantedPixels(const PDFViewer& viewer, int index) {
-    return viewer.pageRect(index).size() * viewer.devicePixelRatioF();
-}
-
-// The page shows an image drawn for its size now, at the screen's pixel ratio.
-bool sharp(const PDFViewer& viewer, int index) {
-    const QImage image = viewer.pageImage(index);
-    return !image.isNull() && image.size() == wantedPixels(viewer, index) &&
-           image.devicePixelRatio() == viewer.devicePixelRatioF();
 }
 
 bool waitIdle(const PDFViewer& viewer) {
@@ -180,57 +154,6 @@ TEST(PDFViewer, ZoomStepsAreBoundedAndFitWidthComesBack) {
     }
 }
 
-TEST(PDFViewer, LiveRendersShowTheNewestRevisionOnly) {
-    PDFViewer viewer;
-    viewer.resize(600, 800);
-    viewer.show();
-    QSignalSpy shown(&viewer, &PDFViewer::liveRendered);
-    QSignalSpy failed(&viewer, &PDFViewer::liveFailed);
-
-    // An older revision asked for later is never shown.
-    viewer.requestRender(chart("Alpha", 1), Style(), 5);
-    viewer.requestRender(chart("Beta", 1), Style(), 3);
-    ASSERT_TRUE(shown.wait(kWaitMs));
-    ASSERT_TRUE(waitIdle(viewer));
-    ASSERT_EQ(shown.count(), 1);
-    EXPECT_EQ(shown[0][0].toULongLong(), 5u);
-    EXPECT_EQ(shown[0][1].toByteArray(), viewer.pdf());
-    EXPECT_NE(textOf(viewer.pdf()).find("Alpha"), std::string::npos);
-    EXPECT_TRUE(sharp(viewer, 0));  // the job drew the page in view along with the render
-
-    // Requests faster than renders: the ones overtaken are dropped, the newest is shown.
-    shown.clear();
-    viewer.requestRender(chart("Gamma", 40), Style(), 6);
-    viewer.requestRender(chart("Delta", 2), Style(), 7);
-    viewer.requestRender(chart("Epsilon", 3), Style(), 8);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.count() > 0 && !viewer.busy(); }, kWaitMs));
-    ASSERT_EQ(shown.count(), 1);
-    EXPECT_EQ(shown[0][0].toULongLong(), 8u);
-    EXPECT_NE(textOf(viewer.pdf()).find("Epsilon"), std::string::npos);
-    EXPECT_EQ(viewer.pageCount(), 2);
-    EXPECT_TRUE(failed.isEmpty());
-}
-
-TEST(PDFViewer, AFailedLiveRenderKeepsThePages) {
-    PDFViewer viewer;
-    viewer.resize(600, 800);
-    viewer.show();
-    viewer.update(twoPagePdf());
-    QSignalSpy shown(&viewer, &PDFViewer::liveRendered);
-    QSignalSpy failed(&viewer, &PDFViewer::liveFailed);
-    Style noFont;
-    noFont.font = "NoSuchFont";
-    viewer.requestRender(chart("Broken", 1), noFont, 1);
-    ASSERT_TRUE(failed.wait(kWaitMs));
-    EXPECT_EQ(failed[0][0].toULongLong(), 1u);
-    EXPECT_FALSE(failed[0][1].toString().isEmpty());
-    ASSERT_TRUE(waitIdle(viewer));
-    EXPECT_TRUE(shown.isEmpty());
-    EXPECT_EQ(viewer.pdf(), twoPagePdf());
-    EXPECT_EQ(viewer.pageCount(), 2);
-    EXPECT_TRUE(sharp(viewer, 0));
-}
-
 TEST(PDFViewer, ALongChartHoldsImagesOnlyNearTheView) {
     static const QByteArray longPdf = pdfOf(chart("Long", 270));
     PDFViewer viewer;
@@ -261,11 +184,10 @@ TEST(PDFViewer, ALongChartHoldsImagesOnlyNearTheView) {
     EXPECT_TRUE(viewer.pageImage(0).isNull());  // scrolled away: dropped, painted blank
     EXPECT_FALSE(paintsSomethingDark(viewer, 0));
 
-    // Closing the viewer while it works waits for its jobs rather than crashing.
+    // Closing the viewer while it works waits for its job rather than crashing.
     auto busy = std::make_unique<PDFViewer>();
     busy->resize(600, 800);
     busy->update(longPdf);
-    busy->requestRender(chart("Closing", 270), Style(), 1);
     EXPECT_TRUE(busy->busy());
     busy.reset();
 }

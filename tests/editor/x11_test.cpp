@@ -139,7 +139,8 @@ TEST(X11, TheServerShowsTheDocumentAndItsChart) {
     BluesWindow window;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     quillbar::PDFViewer& viewer = *window.form().pdfArea;
-    QTRY_VERIFY_WITH_TIMEOUT(viewer.pageCount() > 0 && !viewer.busy(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        viewer.pageCount() > 0 && !viewer.busy() && !window.previewController().busy(), 20000);
     // The first page fills the preview's width from the start.
     EXPECT_GE(viewer.pageRect(0).width(), viewer.viewport()->width() - 40);
     EXPECT_EQ(window.windowTitle(), QString("Quillbar \u2013\u00A0twelve-bar-blues.qbml"));
@@ -169,7 +170,10 @@ TEST(X11, TypingRedrawsTheChartAndUndoTakesItBack) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.activateWindow();
     quillbar::PDFViewer& viewer = *window.form().pdfArea;
-    const auto settled = [&viewer] { return viewer.pageCount() > 0 && !viewer.busy(); };
+    // Nothing waits for the delay or renders, and the pages in view are drawn.
+    const auto settled = [&] {
+        return viewer.pageCount() > 0 && !viewer.busy() && !window.previewController().busy();
+    };
     QTRY_VERIFY_WITH_TIMEOUT(settled(), 20000);
     const QByteArray firstPdf = viewer.pdf();
     const QImage before = previewOnScreen(window);

@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
     quillbar::PDFViewer& preview = *window.form().pdfArea;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (preview.pageCount() > 0 && !preview.busy()) {
+        if (preview.pageCount() > 0 && !preview.busy() && !window.previewController().busy()) {
             poll.stop();
             const bool saved = window.grab().save(argv[2]);
             app.exit(saved ? 0 : 1);
