@@ -167,6 +167,8 @@ void DocumentWindow::UIFileLoader() {
         {window.actionSave, &DocumentWindow::menuFileSaveAction},
         {window.actionSave_as, &DocumentWindow::menuFileSaveAsAction},
         {window.actionSave_PDF, &DocumentWindow::menuFileSavePDFAction},
+        {window.actionExportPNG, &DocumentWindow::menuFileExportPNGAction},
+        {window.actionExportSVG, &DocumentWindow::menuFileExportSVGAction},
         {window.actionExportChordPro, &DocumentWindow::menuFileExportChordProAction},
         {window.actionPrint, &DocumentWindow::menuFilePrintAction},
         {window.actionClose, &DocumentWindow::menuFileCloseAction},

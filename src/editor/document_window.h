@@ -128,6 +128,8 @@ class DocumentWindow : public QMainWindow {
     void menuFileSaveAction();
     void menuFileSaveAsAction();
     void menuFileSavePDFAction();
+    void menuFileExportPNGAction();
+    void menuFileExportSVGAction();
     void menuFileExportChordProAction();
     void menuFilePrintAction();
     void menuFileCloseAction();
@@ -188,6 +190,8 @@ class DocumentWindow : public QMainWindow {
     Block blockFromFields(double length) const;
     void storeShownBlocks();
     std::optional<QString> askSavePath(const QString& directory);
+    // File ▸ Export of the chart, the dialog offering the format of this id first.
+    void exportChartAs(const char* formatId);
     void warn(const QString& title, const QString& text, const QString& reason = {});
     void inform(const QString& title, const QString& text, const QString& details);
     // Voicing fields filled by Suggest follow its step through undo and redo, as long as they
