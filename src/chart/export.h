@@ -1,8 +1,8 @@
 #pragma once
 
 // Charts written to files, for the command line and the editor alike: the chart made in memory in
-// one of the rendering formats of the format table (a PDF, or a picture a page), then written all
-// or nothing.
+// one of the output formats of the format table (a PDF, or a picture a page), then written all or
+// nothing.
 
 #include <filesystem>
 #include <functional>
@@ -16,7 +16,7 @@
 
 namespace quillbar {
 
-// The rendering format an output's extension names, in any letter case: PNG or SVG pictures, and
+// The chart format an output's extension names, in any letter case: PNG or SVG pictures, and
 // a PDF for any other name.
 const Format& chartFormatOf(const std::filesystem::path& output);
 

@@ -42,9 +42,9 @@ const std::vector<Format>& table() {
          Kind::Document,
          readChordPro,
          writeChordPro},
-        {"pdf", "PDF", "PDF files", {"pdf"}, Kind::Rendering, nullptr, nullptr, true},
-        {"png", "PNG", "PNG images", {"png"}, Kind::Rendering, nullptr, nullptr, true},
-        {"svg", "SVG", "SVG images", {"svg"}, Kind::Rendering, nullptr, nullptr, true},
+        {"pdf", "PDF", "PDF files", {"pdf"}, Kind::Output, nullptr, nullptr},
+        {"png", "PNG", "PNG images", {"png"}, Kind::Output, nullptr, nullptr},
+        {"svg", "SVG", "SVG images", {"svg"}, Kind::Output, nullptr, nullptr},
     };
     return all;
 }

@@ -6,9 +6,10 @@
 // choose a reader here: a new format is one entry (and its reader or writer).
 //
 // A format is one of two kinds. A document format holds the song itself and is read into a
-// Document or written from one by the functions of its entry. A rendering is made from a document
-// by a later layer (the chart's PDF and pictures): its entry names and describes it, and the layer
-// that makes it chooses by the entry's id.
+// Document or written from one by the functions of its entry; it may be read only (macro files) or
+// written only. An output is made from a document by a later layer and never read back (the
+// chart's PDF and pictures; a performance's MIDI or WAV): its entry names and describes it, and
+// the layer that makes it chooses by the entry's id.
 
 #include <filesystem>
 #include <span>
@@ -22,7 +23,7 @@
 namespace quillbar {
 
 struct Format {
-    enum class Kind { Document, Rendering };
+    enum class Kind { Document, Output };
 
     // Reads a whole file's bytes; `sourceName` names the file in messages. Throws Error.
     using Reader = Document (*)(std::string_view bytes, const std::string& sourceName,
@@ -37,11 +38,10 @@ struct Format {
                                                // the one a name without extension gets
     Kind kind = Kind::Document;
     Reader read = nullptr;   // null when the format is not read
-    Writer write = nullptr;  // null when no document writer (a rendering, a read-only format)
-    bool renders = false;    // a rendering the programs write
+    Writer write = nullptr;  // null for an output and a read-only format
 
     bool reads() const { return read != nullptr; }
-    bool writes() const { return write != nullptr || renders; }
+    bool writes() const { return write != nullptr || kind == Kind::Output; }
     // "ChordPro files (*.cho *.chopro *.chordpro *.crd *.pro)", a file dialog's filter.
     std::string filter() const;
     // ".cho, .chopro, .chordpro, .crd or .pro", for help texts.

@@ -60,8 +60,8 @@ TEST(Formats, EveryExtensionBelongsToOneFormat) {
             EXPECT_EQ(formatOf("name." + std::string(extension)), &format) << extension;
         }
         EXPECT_EQ(formatNamed(format.id), &format);
-        // A rendering is made by a later layer, never read into a document.
-        if (format.kind == Format::Kind::Rendering) {
+        // An output is made by a later layer, never read into a document.
+        if (format.kind == Format::Kind::Output) {
             EXPECT_FALSE(format.reads()) << format.id;
             EXPECT_EQ(format.write, nullptr) << format.id;
         }
