@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
         const Renderer renderer(document, Style{});
         layout::RecordingCanvas recording;
         renderer.draw(recording);
-        const layout::PageTemplate page = renderer.pageTemplate();
+        const layout::PageTemplate page = pageTemplate(Style{});
         std::ofstream out(argv[2]);
         out.precision(17);
         out << "S " << page.pageWidth << ' ' << page.pageHeight << '\n';

@@ -44,7 +44,7 @@ void BM_CairoReplay(benchmark::State& state) {
     const Renderer renderer(document(static_cast<int>(state.range(0))), style);
     layout::RecordingCanvas recording;
     renderer.draw(recording);
-    const layout::PageTemplate page = renderer.pageTemplate();
+    const layout::PageTemplate page = pageTemplate(style);
     for (auto _ : state) {
         layout::PdfCanvas canvas(page.pageWidth, page.pageHeight, {"", ""});
         recording.replay(canvas);

@@ -1,7 +1,5 @@
 #include "chart/renderer.h"
 
-#include <mutex>
-
 #include "chart/chord_progression.h"
 #include "chart/guitar_chart.h"
 #include "chart/piano_chart.h"
@@ -48,7 +46,7 @@ void Tempo::draw(layout::Canvas& canvas) {
     canvas.drawString(0, 0.25 * leading, text);
 }
 
-layout::PageTemplate Renderer::pageTemplate() const {
+layout::PageTemplate pageTemplate(const Style& style) {
     const PageSize page = style.pageSize;
     layout::PageTemplate result;
     result.pageWidth = page.width;
@@ -123,19 +121,11 @@ layout::ItemList Renderer::items() const {
 }
 
 void Renderer::draw(layout::Canvas& canvas) const {
-    layout::buildDocument(items(), pageTemplate(), canvas);
-}
-
-std::mutex& Renderer::fontLock() {
-    // The registered fonts cache glyph advances as they are measured, and cairo draws with their
-    // shared FreeType faces: neither may be used by two threads at once.
-    static std::mutex lock;
-    return lock;
+    layout::buildDocument(items(), pageTemplate(style), canvas);
 }
 
 void Renderer::savePDF(std::string& stream) const {
-    const std::scoped_lock hold(fontLock());
-    const layout::PageTemplate page = pageTemplate();
+    const layout::PageTemplate page = pageTemplate(style);
     layout::PdfCanvas canvas(page.pageWidth, page.pageHeight,
                              {document.title, std::string(appName) + " " + version});
     draw(canvas);

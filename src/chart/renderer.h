@@ -4,7 +4,6 @@
 // each section a heading and its beat grid, flowed into one frame per page.
 
 #include <filesystem>
-#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -37,8 +36,12 @@ class Tempo : public layout::LayoutItem {
     double height = 0;
 };
 
+// The page a style gives every chart: its size, and the frame inside the margins.
+layout::PageTemplate pageTemplate(const Style& style);
+
 // Renders the window's document with its style, both held by reference: every render sees their
-// current values, and rendering changes neither. Errors reach the caller.
+// current values, and rendering changes neither. Errors reach the caller. Renders may run on
+// several threads at once (see FontRegistry).
 class Renderer {
   public:
     Renderer(const Document& document, const Style& style) : document(document), style(style) {}
@@ -48,12 +51,9 @@ class Renderer {
     // Fills `stream` with the PDF.
     void savePDF(std::string& stream) const;
     std::string stream() const;
-    // Held for the whole of each render to a PDF: renders on several threads take turns.
-    static std::mutex& fontLock();
 
-    // What one render lays out, and on which page.
+    // What one render lays out.
     layout::ItemList items() const;
-    layout::PageTemplate pageTemplate() const;
     // Lays the chart out on any canvas whose first page is open.
     void draw(layout::Canvas& canvas) const;
 

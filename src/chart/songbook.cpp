@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <mutex>
 #include <utility>
 
 #include "chart/renderer.h"
@@ -84,15 +83,10 @@ class BookCanvas : public layout::PdfCanvas {
     int page_ = 1;
 };
 
-std::string displayName(const std::string& path) {
-    return std::filesystem::path(path).filename().string();
-}
-
-// "<path>: <reason>", unless the reason already starts with the file's name, as a reader's
-// "song.qbml, line 3: ..." does.
+// "<path>: <reason>", unless the reason already starts with the path, as a reader's
+// "songs/song.qbml, line 3: ..." does.
 std::string aboutSong(const std::string& path, const std::string& reason) {
-    const std::string name = displayName(path);
-    if (!name.empty() && reason.rfind(name, 0) == 0) {
+    if (!path.empty() && reason.rfind(path, 0) == 0) {
         return reason;
     }
     return path + ": " + reason;
@@ -244,15 +238,12 @@ double Songbook::minimumBottomMargin() {
 }
 
 int Songbook::entriesPerContentsPage() const {
-    const Document none;
-    return contentsGeometry(style_, Renderer(none, style_).pageTemplate().frame).perPage;
+    return contentsGeometry(style_, pageTemplate(style_).frame).perPage;
 }
 
 void Songbook::plan(const Progress& progress, const Skipped& skipped) {
-    const std::scoped_lock hold(Renderer::fontLock());
     entries_.clear();
-    const Document none;
-    const layout::PageTemplate page = Renderer(none, style_).pageTemplate();
+    const layout::PageTemplate page = pageTemplate(style_);
     if (!options_.title.empty()) {
         layout::Paragraph title(options_.title, titlePageStyle(style_));
         if (title.wrap(page.frame.width, page.frame.height).height > page.frame.height) {
@@ -300,9 +291,7 @@ void Songbook::write(std::FILE* out, const Progress& progress) const {
     if (entries_.empty()) {
         throw Error("The book has not been planned.");
     }
-    const std::scoped_lock hold(Renderer::fontLock());
-    const Document none;
-    const layout::PageTemplate page = Renderer(none, style_).pageTemplate();
+    const layout::PageTemplate page = pageTemplate(style_);
     BookCanvas canvas(page, style_.font, {options_.title, std::string(appName) + " " + version},
                       out);
     if (!options_.title.empty()) {

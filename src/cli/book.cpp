@@ -17,12 +17,13 @@
 #include "chart/style.h"
 #include "common/error.h"
 #include "common/quote.h"
-#include "document/chordpro_reader.h"
 #include "document/document.h"
 #include "document/file_io.h"
+#include "document/formats.h"
 #include "document/song_music.h"
 #include "document/text.h"
 #include "document_io.h"
+#include "usage.h"
 #include "verbs.h"
 
 namespace quillbar::cli {
@@ -228,13 +229,12 @@ void makeBook(BookRequest& request) {
         songs.insert(songs.end(), listed.begin(), listed.end());
     }
     if (songs.empty()) {
-        throw CLI::ValidationError("A book needs at least one SONG, given or in --list");
+        throw UsageError("A book needs at least one SONG, given or in --list");
     }
     for (const std::string& song : songs) {
         if (song == "-") {
             // Each song is read twice: once to number the pages, once to draw them.
-            throw CLI::ValidationError(
-                "A book's songs cannot come from standard input: each is read twice");
+            throw UsageError("A book's songs cannot come from standard input: each is read twice");
         }
         if (request.output != "-" && isSameFile(song, request.output)) {
             throw Error("Cannot write " + request.output + ": it is one of the songs.");
@@ -242,31 +242,26 @@ void makeBook(BookRequest& request) {
     }
     if (request.style.bottomMargin < Songbook::minimumBottomMargin()) {
         // The page numbers go in the bottom margin, below the chart.
-        throw CLI::ValidationError("--margins",
-                                   "needs a bottom margin of at least " +
-                                       formatPlainNumber(Songbook::minimumBottomMargin()) +
-                                       " mm for a book's page numbers, not " +
-                                       formatPlainNumber(request.style.bottomMargin));
+        refuseOption("--margins", "needs a bottom margin of at least " +
+                                      formatPlainNumber(Songbook::minimumBottomMargin()) +
+                                      " mm for a book's page numbers, not " +
+                                      formatPlainNumber(request.style.bottomMargin));
     }
     registerStyleFont(request.style);
 
     ProgressLine progressLine;
     const bool fill = request.fillVoicings;
     auto reader = [fill, &progressLine](const std::string& path, bool again) {
-        if (!isMacroPath(path) && isChordProPath(path)) {
-            // What the chart cannot keep of a ChordPro song is said once, on the first reading.
-            ImportReport report;
-            Document document = loadChordPro(path, report);
-            if (!again && !report.points.empty()) {
-                progressLine.clear();
-                printReport(fs::path(path).filename().string(), report.points);
-            }
-            if (fill) {
-                fillVoicings(document);
-            }
-            return document;
+        ReadResult read = quillbar::readDocument(std::filesystem::path(path));
+        // What the chart cannot keep of a song is said once, on the first reading.
+        if (!again && !read.report.empty()) {
+            progressLine.clear();
+            printReport(path, read.report);
         }
-        return readDocument(Input{path, false, fill});
+        if (fill) {
+            fillVoicings(read.document);
+        }
+        return std::move(read.document);
     };
     const auto progress = [&progressLine](int pass, std::size_t done, std::size_t total,
                                           const std::string& path) {
@@ -295,7 +290,8 @@ void addBook(CLI::App& app) {
         ->required()
         ->type_name("");
     verb->add_option("SONG", request->songs,
-                     "the songs, in order: .qbml or .xml, .qbma macro files, ChordPro songs")
+                     "the songs, in order: " +
+                         formatList([](const Format& format) { return format.reads(); }))
         ->type_name("");
     verb->add_option("--title", request->title, "the text of a title page (none by default)")
         ->type_name("TEXT");

@@ -1,11 +1,8 @@
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "document/chordpro_reader.h"
-#include "document/chordpro_writer.h"
-#include "document/xml_format.h"
+#include "document/formats.h"
 #include "document_io.h"
 #include "verbs.h"
 
@@ -18,18 +15,21 @@ struct ConvertRequest {
     std::string output;
 };
 
-// The output's format goes by its extension: ChordPro for a ChordPro name, else XML.
+bool writesDocuments(const Format& format) {
+    return format.write != nullptr;
+}
+
+// The output's format goes by its extension: a document format that is written, else XML.
 void convert(const ConvertRequest& request) {
     refuseOverwritingInput(request.input, request.output);
     const Document document = readDocument(request.input);
-    if (request.output != "-" && isChordProPath(request.output)) {
-        std::vector<std::string> report;
-        const std::string text = writeChordPro(document, report);
-        writeOutput(request.output, text);
-        printReport(std::filesystem::path(request.output).filename().string(), report);
-        return;
+    const Format* format = request.output == "-" ? nullptr : formatOf(request.output);
+    if (format == nullptr || !writesDocuments(*format)) {
+        format = &nativeFormat();
     }
-    writeOutput(request.output, writeXML(document));
+    Report report;
+    writeOutput(request.output, format->write(document, report));
+    printReport(request.output, report);
 }
 
 }  // namespace
@@ -40,7 +40,7 @@ void addConvert(CLI::App& app) {
     auto request = std::make_shared<ConvertRequest>();
     addInput(*verb, request->input);
     addOutput(*verb, request->output,
-              "the file to write: .qbml, or .cho, .chopro, .chordpro, .crd or .pro for ChordPro");
+              "the file to write: " + formatList(writesDocuments) + ", else XML");
     addFillVoicings(*verb, request->input);
     verb->final_callback([request] { convert(*request); });
 }

@@ -9,11 +9,9 @@
 #include <iostream>
 
 #include "common/error.h"
-#include "document/chordpro_reader.h"
 #include "document/file_io.h"
-#include "document/macro_format.h"
+#include "document/formats.h"
 #include "document/song_music.h"
-#include "document/xml_format.h"
 
 namespace quillbar::cli {
 
@@ -46,10 +44,27 @@ std::string readStandardInput() {
 
 }  // namespace
 
+std::string formatList(bool (*wanted)(const Format&)) {
+    std::vector<const Format*> chosen;
+    for (const Format& format : formats()) {
+        if (wanted(format)) {
+            chosen.push_back(&format);
+        }
+    }
+    std::string list;
+    for (std::size_t i = 0; i < chosen.size(); ++i) {
+        if (i > 0) {
+            list += i + 1 == chosen.size() ? " or " : ", ";
+        }
+        list += std::string(chosen[i]->label) + " (" + chosen[i]->extensionList() + ")";
+    }
+    return list;
+}
+
 void addInput(CLI::App& verb, Input& input) {
+    const std::string readable = formatList([](const Format& format) { return format.reads(); });
     verb.add_option("INPUT", input.path,
-                    "the document: .qbml or .xml, a .qbma macro file, or a ChordPro song (.cho, "
-                    ".chopro, .chordpro, .crd, .pro); - for standard input")
+                    "the document: " + readable + ", else XML; - for standard input")
         ->required()
         ->type_name("");
     CLI::Option* macro =
@@ -70,46 +85,30 @@ void addOutput(CLI::App& verb, std::string& output, const std::string& what) {
     verb.add_option("OUTPUT", output, what + "; - for standard output")->required()->type_name("");
 }
 
-namespace {
-
-Document readAsWritten(const Input& input) {
-    if (input.path == "-") {
-        const std::string bytes = readStandardInput();
-        if (input.chordPro) {
-            ImportReport report;
-            Document document = readChordPro(bytes, standardInputName, report);
-            printReport(standardInputName, report.points);
-            return document;
-        }
-        return input.macro ? parseMacro(bytes, Document(), standardInputName)
-                           : parseXML(bytes, standardInputName);
-    }
-    Document document;
-    if (input.macro || (!input.chordPro && isMacroPath(input.path))) {
-        document.loadMacro(input.path);
-    } else if (input.chordPro || isChordProPath(input.path)) {
-        ImportReport report;
-        document = loadChordPro(input.path, report);
-        printReport(std::filesystem::path(input.path).filename().string(), report.points);
-    } else {
-        document.loadXML(input.path);
-    }
-    return document;
+std::string inputName(const Input& input) {
+    return input.path == "-" ? standardInputName : input.path;
 }
 
-}  // namespace
-
-Document readDocument(const Input& input) {
-    Document document = readAsWritten(input);
+Document readDocument(const Input& input, bool tellReport) {
+    ReadOptions options;
+    options.as = input.macro      ? formatNamed("qbma")
+                 : input.chordPro ? formatNamed("chordpro")
+                                  : nullptr;
+    ReadResult read = input.path == "-"
+                          ? quillbar::readDocument(readStandardInput(), standardInputName, options)
+                          : quillbar::readDocument(input.path, options);
+    if (tellReport) {
+        printReport(inputName(input), read.report);
+    }
     if (input.fillVoicings) {
-        fillVoicings(document);
+        fillVoicings(read.document);
     }
-    return document;
+    return std::move(read.document);
 }
 
-void printReport(const std::string& name, const std::vector<std::string>& points) {
-    for (const std::string& point : points) {
-        std::cerr << name << ": " << point << "\n";
+void printReport(const std::string& name, const Report& report) {
+    for (const std::string& note : report.notes) {
+        std::cerr << name << ": " << note << "\n";
     }
 }
 

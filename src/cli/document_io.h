@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "document/document.h"
+#include "document/formats.h"
+#include "document/report.h"
 
 namespace quillbar::cli {
 
@@ -20,6 +22,10 @@ struct Input {
     bool fillVoicings = false;  // give chords without voicings the built-in table's
 };
 
+// The formats that `wanted` picks, for a help text: "Quillbar ML files (.xml or .qbml), Quillbar
+// Macro files (.qbma) or ChordPro files (.cho, .chopro, .chordpro, .crd or .pro)".
+std::string formatList(bool (*wanted)(const Format&));
+
 // Adds the INPUT argument and the --macro and --chordpro flags to a verb.
 void addInput(CLI::App& verb, Input& input);
 
@@ -29,14 +35,17 @@ void addFillVoicings(CLI::App& verb, Input& input);
 // Adds the OUTPUT argument to a verb; `what` says what is written there.
 void addOutput(CLI::App& verb, std::string& output, const std::string& what);
 
-// Reads a document as the editor opens it: macro and ChordPro files by their extensions (or
-// --macro), anything else as XML. Standard input is XML unless --macro or --chordpro is given. What
-// a ChordPro import could not keep goes to standard error, a line a point. With --fill-voicings,
-// chords without voicings get the table's. Throws Error.
-Document readDocument(const Input& input);
+// How messages name the input: its path as given, or "standard input".
+std::string inputName(const Input& input);
 
-// Prints the points of an import or export report on standard error, each after `name`.
-void printReport(const std::string& name, const std::vector<std::string>& points);
+// Reads a document as the editor opens it: in the format its extension names (or --macro,
+// --chordpro), anything else as XML. Standard input is XML unless --macro or --chordpro is given.
+// What the reader could not keep goes to standard error, a line a note, when `tellReport`. With
+// --fill-voicings, chords without voicings get the table's. Throws Error.
+Document readDocument(const Input& input, bool tellReport = true);
+
+// Prints the notes of a reader's or writer's report on standard error, each after `name`.
+void printReport(const std::string& name, const Report& report);
 
 // Writes bytes to a file, atomically, or to standard output for "-". Throws Error.
 void writeOutput(const std::string& output, std::string_view bytes);

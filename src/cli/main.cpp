@@ -8,6 +8,7 @@
 
 #include "common/error.h"
 #include "common/version.h"
+#include "usage.h"
 #include "verbs.h"
 
 namespace {
@@ -20,39 +21,55 @@ constexpr void (*verbs[])(CLI::App&) = {
     quillbar::cli::addCheck,  quillbar::cli::addTranspose,
 };
 
-// What went wrong on the command line, in the program's words where the parser's would puzzle:
-// a sentence that starts with a capital letter and ends with a full stop.
-std::string explain(const CLI::App& app, const CLI::ParseError& error) {
+// The option of the chosen verb that the command line gives without its value: the last one that
+// expects a value and is followed by nothing or by another of the verb's options.
+const CLI::Option* optionWithoutValue(const CLI::App& verb, const std::vector<std::string>& args) {
+    const CLI::Option* found = nullptr;
+    const auto optionNamed = [&verb](const std::string& arg) -> const CLI::Option* {
+        if (arg.size() < 2 || arg.front() != '-') {
+            return nullptr;
+        }
+        const CLI::Option* option = verb.get_option_no_throw(arg);
+        return option != nullptr && option->get_items_expected_min() > 0 ? option : nullptr;
+    };
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const CLI::Option* option = optionNamed(args[i]);
+        const bool valueFollows =
+            i + 1 < args.size() && verb.get_option_no_throw(args[i + 1]) == nullptr;
+        if (option != nullptr && !valueFollows) {
+            found = option;
+        }
+    }
+    return found;
+}
+
+// What went wrong on the command line: the program's own sentence where it wrote one (UsageError)
+// or the kind of the parser's error tells what happened; else the parser's message. A sentence
+// that starts with a capital letter and ends with a full stop.
+std::string explain(const CLI::App& app, const CLI::ParseError& error,
+                    const std::vector<std::string>& args) {
     const std::vector<std::string> leftOver = app.remaining(true);
+    const std::vector<CLI::App*> chosen = app.get_subcommands();
     std::string message = error.what();
-    if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr && !leftOver.empty()) {
+    if (dynamic_cast<const quillbar::cli::UsageError*>(&error) != nullptr) {
+        // Worded by the program.
+    } else if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr && !leftOver.empty()) {
         message = "Unexpected argument " + leftOver.front();
         for (const std::string& arg : leftOver) {
             if (arg.size() > 1 && arg.front() == '-') {
-                const std::vector<CLI::App*> chosen = app.get_subcommands();
                 message = "Unknown option " + arg + ": the options" +
                           (chosen.empty() ? std::string() : " of " + chosen.front()->get_name()) +
                           " are below";
                 break;
             }
         }
-    } else if (dynamic_cast<const CLI::RequiredError*>(&error) != nullptr &&
-               app.get_subcommands().empty() && !leftOver.empty()) {
+    } else if (dynamic_cast<const CLI::RequiredError*>(&error) != nullptr && chosen.empty() &&
+               !leftOver.empty()) {
         message = "Unknown command " + leftOver.front() + ": the commands are below";
-    } else if (message.rfind("--", 0) == 0 && message.find(": ") != std::string::npos) {
-        // A validator's "--option: what it needs".
-        const std::size_t colon = message.find(": ");
-        const std::string option = message.substr(0, colon);
-        const std::string rest = message.substr(colon + 2);
-        const std::size_t required = rest.find(" required ");
-        if (required != std::string::npos && rest.ends_with(" missing")) {
-            // CLI11's "1 required NUMBER missing": the option ended the command line.
-            const std::size_t type = required + std::string_view(" required ").size();
-            message = "Option " + option + " needs a value (" +
-                      rest.substr(type, rest.size() - type - std::string_view(" missing").size()) +
-                      ")";
-        } else {
-            message = "Option " + option + " " + rest;
+    } else if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr && !chosen.empty()) {
+        if (const CLI::Option* option = optionWithoutValue(*chosen.front(), args)) {
+            message =
+                "Option " + option->get_name() + " needs a value (" + option->get_type_name() + ")";
         }
     }
     if (!message.empty() && message.front() >= 'a' && message.front() <= 'z') {
@@ -91,7 +108,8 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& error) {
         // The usage of the verb that was given, else the overall usage.
         const std::vector<CLI::App*> chosen = app.get_subcommands();
-        std::cerr << programName << ": " << explain(app, error) << "\n\n"
+        std::cerr << programName << ": "
+                  << explain(app, error, std::vector<std::string>(argv + 1, argv + argc)) << "\n\n"
                   << (chosen.empty() ? app.help() : chosen.front()->help(programName));
         return 2;
     } catch (const quillbar::Error& error) {

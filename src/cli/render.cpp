@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -9,16 +10,14 @@
 #include <utility>
 #include <vector>
 
-#include "chart/renderer.h"
+#include "chart/export.h"
 #include "chart/resources.h"
 #include "chart/style.h"
 #include "common/error.h"
 #include "document/text.h"
 #include "document_io.h"
-#include "layout/canvas.h"
 #include "layout/font_registry.h"
-#include "layout/page_counter.h"
-#include "layout/pictures.h"
+#include "usage.h"
 #include "verbs.h"
 
 namespace quillbar::cli {
@@ -28,15 +27,19 @@ namespace {
 struct RenderRequest {
     Input input;
     std::string output;
-    Style style;                                // a new editor's, changed by the options
-    music::TransposeRequest transposition;      // the chart in another key, the file unchanged
-    std::optional<layout::ChartFormat> format;  // else by OUTPUT's extension
-    double dpi = 150;                           // of a PNG
-    int page = 0;                               // the one page to write as a picture, from 1
+    Style style;                            // a new editor's, changed by the options
+    music::TransposeRequest transposition;  // the chart in another key, the file unchanged
+    const Format* format = nullptr;         // else by OUTPUT's extension
+    double dpi = 150;                       // of a PNG
+    int page = 0;                           // the one page to write as a picture, from 1
 };
 
-layout::ChartFormat formatOf(const RenderRequest& request) {
-    return request.format ? *request.format : layout::chartFormatOf(request.output);
+const Format& formatOf(const RenderRequest& request) {
+    return request.format != nullptr ? *request.format : chartFormatOf(request.output);
+}
+
+bool isPdf(const Format& format) {
+    return format.id == "pdf";
 }
 
 std::string inQuotes(std::string_view text) {
@@ -69,12 +72,10 @@ std::string nameOf(const OrderedDict<Value>& dict, const Value& value) {
 
 // Accepts the names of `dict` only; the refusal names the value and what is taken instead.
 template <typename Value>
-CLI::Validator oneOf(const OrderedDict<Value>& dict) {
-    return CLI::Validator(
-        [&dict, names = namesOf(dict, true)](std::string& text) -> std::string {
-            return lookup(dict, text) ? "" : "needs " + names + ", not " + inQuotes(text);
-        },
-        "");
+Refusal oneOf(const OrderedDict<Value>& dict) {
+    return [&dict, names = namesOf(dict, true)](const std::string& text) -> std::string {
+        return lookup(dict, text) ? "" : "needs " + names + ", not " + inQuotes(text);
+    };
 }
 
 // Why `text` is not a length the page can take (a finite number, above 0 where `positive`, else
@@ -91,27 +92,22 @@ std::string measureRefusal(std::string_view text, bool positive) {
     return {};
 }
 
-CLI::Validator measure(bool positive) {
-    return CLI::Validator([positive](std::string& text) { return measureRefusal(text, positive); },
-                          "");
+Refusal measure(bool positive) {
+    return [positive](const std::string& text) { return measureRefusal(text, positive); };
 }
 
 // Four margins, LEFT,TOP,RIGHT,BOTTOM, each 0 or more.
-CLI::Validator margins() {
-    return CLI::Validator(
-        [](std::string& text) -> std::string {
-            const std::vector<std::string_view> parts = split(text, ',');
-            if (parts.size() != 4) {
-                return "needs LEFT,TOP,RIGHT,BOTTOM, not " + inQuotes(text);
-            }
-            for (const std::string_view part : parts) {
-                if (std::string refusal = measureRefusal(part, false); !refusal.empty()) {
-                    return refusal;
-                }
-            }
-            return {};
-        },
-        "");
+std::string marginsRefusal(const std::string& text) {
+    const std::vector<std::string_view> parts = split(text, ',');
+    if (parts.size() != 4) {
+        return "needs LEFT,TOP,RIGHT,BOTTOM, not " + inQuotes(text);
+    }
+    for (const std::string_view part : parts) {
+        if (std::string refusal = measureRefusal(part, false); !refusal.empty()) {
+            return refusal;
+        }
+    }
+    return {};
 }
 
 // A number the validators have accepted.
@@ -122,75 +118,26 @@ double number(std::string_view text) {
 // Charts of more pages than this say how far their pictures have come, on a terminal.
 constexpr int quietPages = 3;
 
-// The chart's pages as pictures, each with the file it goes to. Throws Error.
-std::vector<std::pair<std::string, std::string>> renderPictures(const Renderer& renderer,
-                                                                const RenderRequest& request) {
-    const std::scoped_lock hold(Renderer::fontLock());
-    const layout::PageTemplate page = renderer.pageTemplate();
-    layout::PictureOptions options;
+// The chart's files, a picture a page for pictures. Throws Error.
+std::vector<ExportFile> renderFiles(const Document& document, const RenderRequest& request) {
+    ExportOptions options;
     options.dpi = request.dpi;
     options.onlyPage = request.page;
-    options.title = renderer.document.title;
-    int total = 0;
+    bool shown = false;
     if (request.page == 0 && isatty(STDERR_FILENO)) {
-        layout::PageCounter counter;
-        renderer.draw(counter);
-        total = counter.pages();
-    }
-    if (total > quietPages) {
-        options.pageDone = [total](int done) {
-            std::cerr << "\r[page " << done << "/" << total << "]" << std::flush;
+        options.progress = [&shown](int done, int total) {
+            if (total > quietPages) {
+                std::cerr << "\r[page " << done << "/" << total << "]" << std::flush;
+                shown = true;
+            }
         };
     }
-    const layout::Pictures pictures =
-        layout::drawPictures(formatOf(request), page.pageWidth, page.pageHeight, options,
-                             [&renderer](layout::Canvas& canvas) { renderer.draw(canvas); });
-    if (total > quietPages) {
+    std::vector<ExportFile> files =
+        exportChart(document, request.style, formatOf(request), request.output, options);
+    if (shown) {
         std::cerr << "\r\x1b[K" << std::flush;
     }
-    std::vector<std::pair<std::string, std::string>> files;
-    if (request.page > 0) {
-        if (pictures.files.empty()) {
-            throw quillbar::Error("The chart has " + std::to_string(pictures.pageCount) +
-                                  (pictures.pageCount == 1 ? " page" : " pages") +
-                                  ", so there is no page " + std::to_string(request.page) + ".");
-        }
-        files.emplace_back(request.output, pictures.files.front());
-        return files;
-    }
-    if (request.output == "-" && pictures.pageCount > 1) {
-        throw CLI::ValidationError("OUTPUT", "- takes one page and the chart has " +
-                                                 std::to_string(pictures.pageCount) +
-                                                 ": name a file or give --page");
-    }
-    for (std::size_t i = 0; i < pictures.files.size(); ++i) {
-        files.emplace_back(
-            layout::pagePicturePath(request.output, static_cast<int>(i) + 1, pictures.pageCount)
-                .string(),
-            std::move(pictures.files[i]));
-    }
     return files;
-}
-
-// Writes every file or, when one cannot be written, takes back those this call made. A file
-// that was replaced stays replaced, but each one is whole: old or new.
-void writeAll(const std::vector<std::pair<std::string, std::string>>& files) {
-    std::vector<std::string> made;
-    try {
-        for (const auto& [path, bytes] : files) {
-            const bool existed = path != "-" && std::filesystem::exists(path);
-            writeOutput(path, bytes);
-            if (!existed && path != "-") {
-                made.push_back(path);
-            }
-        }
-    } catch (...) {
-        for (const std::string& path : made) {
-            std::error_code ignored;
-            std::filesystem::remove(path, ignored);
-        }
-        throw;
-    }
 }
 
 void render(const RenderRequest& request) {
@@ -201,26 +148,23 @@ void render(const RenderRequest& request) {
         transposed = transposeForVerb(document, request.transposition, request.input);
     }
     registerStyleFont(request.style);
-    const Renderer renderer(document, request.style);
-    std::vector<std::pair<std::string, std::string>> files;
+    std::vector<ExportFile> files;
     try {
-        if (formatOf(request) == layout::ChartFormat::Pdf) {
-            files.emplace_back(request.output, renderer.stream());
-        } else {
-            files = renderPictures(renderer, request);
-        }
+        files = renderFiles(document, request);
     } catch (const quillbar::Error& error) {
         // What cannot be drawn is a property of the song: the message says which song.
-        const std::string name =
-            request.input.path == "-"
-                ? std::string("standard input")
-                : std::filesystem::path(request.input.path).filename().string();
-        throw quillbar::Error(name + ": " + error.what());
+        throw quillbar::Error(inputName(request.input) + ": " + error.what());
     }
-    for (const auto& file : files) {
-        refuseOverwritingInput(request.input, file.first);
+    if (request.output == "-" && files.size() > 1) {
+        throw UsageError("OUTPUT: - takes one page and the chart has " +
+                         std::to_string(files.size()) + ": name a file or give --page");
     }
-    writeAll(files);
+    for (const ExportFile& file : files) {
+        refuseOverwritingInput(request.input, file.path.string());
+    }
+    writeAllOrNothing(files, [](const std::filesystem::path& path, std::string_view bytes) {
+        writeOutput(path.string(), bytes);
+    });
     if (!transposed.empty()) {
         (request.output == "-" ? std::cerr : std::cout) << transposed << "\n";
     }
@@ -230,45 +174,46 @@ void render(const RenderRequest& request) {
 
 void addPageOptions(CLI::App& verb, Style& style) {
     const Style defaults;
-    verb.add_option_function<std::string>(
-            "-p,--page-size",
-            [&style](const std::string& name) { style.pageSize = *lookup(pageSizeDict, name); },
-            "the paper (default " + nameOf(pageSizeDict, defaults.pageSize) + ")")
-        ->type_name(namesOf(pageSizeDict, false))
-        ->check(oneOf(pageSizeDict));
-    verb.add_option_function<std::string>(
-            "-u,--unit",
-            [&style](const std::string& name) { style.unit = *lookup(unitDict, name); },
-            "the unit of the beat width (default " + nameOf(unitDict, defaults.unit) + ")")
-        ->type_name(namesOf(unitDict, false))
-        ->check(oneOf(unitDict));
-    verb.add_option_function<std::string>(
-            "-b,--beat-width",
-            [&style](const std::string& text) { style.unitWidth = number(text); },
-            "the width of a beat, in the unit, above 0 (default " +
-                formatPlainNumber(defaults.unitWidth) + ")")
-        ->type_name("NUMBER")
-        ->check(measure(true));
-    verb.add_option_function<std::string>(
-            "-m,--margins",
-            [&style](const std::string& text) {
-                const std::vector<std::string_view> parts = split(text, ',');
-                style.leftMargin = number(parts[0]);
-                style.topMargin = number(parts[1]);
-                style.rightMargin = number(parts[2]);
-                style.bottomMargin = number(parts[3]);
-            },
-            "the page margins in millimetres, 0 or more (default " +
-                formatPlainNumber(defaults.leftMargin) + " each)")
-        ->type_name("LEFT,TOP,RIGHT,BOTTOM")
-        ->check(margins());
-    verb.add_option_function<std::string>(
-            "-l,--line-spacing",
-            [&style](const std::string& text) { style.lineSpacing = number(text); },
-            "the spacing of the title block's lines, above 0 (default " +
-                formatPlainNumber(defaults.lineSpacing) + ")")
-        ->type_name("NUMBER")
-        ->check(measure(true));
+    check(
+        verb.add_option_function<std::string>(
+                "-p,--page-size",
+                [&style](const std::string& name) { style.pageSize = *lookup(pageSizeDict, name); },
+                "the paper (default " + nameOf(pageSizeDict, defaults.pageSize) + ")")
+            ->type_name(namesOf(pageSizeDict, false)),
+        oneOf(pageSizeDict));
+    check(verb.add_option_function<std::string>(
+                  "-u,--unit",
+                  [&style](const std::string& name) { style.unit = *lookup(unitDict, name); },
+                  "the unit of the beat width (default " + nameOf(unitDict, defaults.unit) + ")")
+              ->type_name(namesOf(unitDict, false)),
+          oneOf(unitDict));
+    check(verb.add_option_function<std::string>(
+                  "-b,--beat-width",
+                  [&style](const std::string& text) { style.unitWidth = number(text); },
+                  "the width of a beat, in the unit, above 0 (default " +
+                      formatPlainNumber(defaults.unitWidth) + ")")
+              ->type_name("NUMBER"),
+          measure(true));
+    check(verb.add_option_function<std::string>(
+                  "-m,--margins",
+                  [&style](const std::string& text) {
+                      const std::vector<std::string_view> parts = split(text, ',');
+                      style.leftMargin = number(parts[0]);
+                      style.topMargin = number(parts[1]);
+                      style.rightMargin = number(parts[2]);
+                      style.bottomMargin = number(parts[3]);
+                  },
+                  "the page margins in millimetres, 0 or more (default " +
+                      formatPlainNumber(defaults.leftMargin) + " each)")
+              ->type_name("LEFT,TOP,RIGHT,BOTTOM"),
+          marginsRefusal);
+    check(verb.add_option_function<std::string>(
+                  "-l,--line-spacing",
+                  [&style](const std::string& text) { style.lineSpacing = number(text); },
+                  "the spacing of the title block's lines, above 0 (default " +
+                      formatPlainNumber(defaults.lineSpacing) + ")")
+              ->type_name("NUMBER"),
+          measure(true));
     verb.add_option_function<std::string>(
             "-f,--font", [&style](const std::string& name) { style.font = name; },
             "FreeSans, HelveticaNeue or an installed font's family (default " + defaults.font + ")")
@@ -285,66 +230,83 @@ void registerStyleFont(const Style& style) {
 }
 
 void addRender(CLI::App& app) {
+    // Named from the format table: PDF, PNG and SVG today.
+    std::string names;
+    std::string pictures;
+    const std::vector<const Format*> targets = chartFormats();
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        names += (i == 0                    ? ""
+                  : i + 1 == targets.size() ? " or "
+                                            : ", ") +
+                 std::string(targets[i]->name);
+        if (!isPdf(*targets[i])) {
+            pictures += (pictures.empty() ? "" : " or ") + targets[i]->extensionList();
+        }
+    }
     CLI::App* verb =
-        app.add_subcommand("render", "Render a document's chart as a PDF, PNG or SVG file.");
+        app.add_subcommand("render", "Render a document's chart as a " + names + " file.");
     auto request = std::make_shared<RenderRequest>();
     addInput(*verb, request->input);
     addOutput(*verb, request->output,
-              "the file to write: .png or .svg for pictures, one a page (name-1.png, name-2.png "
-              "... for several), else a PDF");
+              "the file to write: " + pictures +
+                  " for pictures, one a page (name-1.png, name-2.png ... for several), else a "
+                  "PDF");
     addFillVoicings(*verb, request->input);
 
     addPageOptions(*verb, request->style);
     addTranspositionOptions(*verb, request->transposition, "--transpose");
-    verb->add_option_function<std::string>(
-            "--format",
-            [request](const std::string& name) {
-                request->format = name == "png"   ? layout::ChartFormat::Png
-                                  : name == "svg" ? layout::ChartFormat::Svg
-                                                  : layout::ChartFormat::Pdf;
-            },
-            "the format whatever OUTPUT's extension: for - as OUTPUT")
-        ->type_name("pdf|png|svg")
-        ->check(CLI::Validator(
-            [](std::string& text) -> std::string {
-                return text == "pdf" || text == "png" || text == "svg"
-                           ? ""
-                           : "needs pdf, png or svg, not " + inQuotes(text);
-            },
-            ""));
-    verb->add_option_function<std::string>(
-            "--dpi", [request](const std::string& text) { request->dpi = number(text); },
-            "the resolution of a PNG, in pixels per inch, above 0 and at most 2400 (default 150)")
-        ->type_name("N")
-        ->check(CLI::Validator(
-            [](std::string& text) -> std::string {
-                const std::optional<double> value = parseFiniteNumber(text);
-                return value && *value > 0 && *value <= 2400
-                           ? ""
-                           : "needs a number above 0 and at most 2400, not " + inQuotes(text);
-            },
-            ""));
-    verb->add_option_function<std::string>(
-            "--page", [request](const std::string& text) { request->page = *parseInteger(text); },
-            "write only this page (from 1) of a PNG or SVG, at OUTPUT as given")
-        ->type_name("N")
-        ->check(CLI::Validator(
-            [](std::string& text) -> std::string {
-                const std::optional<int> value = parseInteger(text);
-                return value && *value >= 1 ? ""
-                                            : "needs a page number from 1, not " + inQuotes(text);
-            },
-            ""));
+    std::string ids;
+    std::vector<std::string> idList;
+    for (const Format* format : chartFormats()) {
+        ids += (ids.empty() ? "" : "|") + std::string(format->id);
+        idList.emplace_back(format->id);
+    }
+    check(
+        verb->add_option_function<std::string>(
+                "--format", [request](const std::string& id) { request->format = formatNamed(id); },
+                "the format whatever OUTPUT's extension: for - as OUTPUT")
+            ->type_name(ids),
+        [idList](const std::string& text) -> std::string {
+            if (std::find(idList.begin(), idList.end(), text) != idList.end()) {
+                return "";
+            }
+            std::string names;
+            for (std::size_t i = 0; i < idList.size(); ++i) {
+                names += (i == 0 ? "" : i + 1 == idList.size() ? " or " : ", ") + idList[i];
+            }
+            return "needs " + names + ", not " + inQuotes(text);
+        });
+    check(verb->add_option_function<std::string>(
+                  "--dpi", [request](const std::string& text) { request->dpi = number(text); },
+                  "the resolution of a PNG, in pixels per inch, above 0 and at most 2400 (default "
+                  "150)")
+              ->type_name("N"),
+          [](const std::string& text) -> std::string {
+              const std::optional<double> value = parseFiniteNumber(text);
+              return value && *value > 0 && *value <= 2400
+                         ? ""
+                         : "needs a number above 0 and at most 2400, not " + inQuotes(text);
+          });
+    check(verb->add_option_function<std::string>(
+                  "--page",
+                  [request](const std::string& text) { request->page = *parseInteger(text); },
+                  "write only this page (from 1) of a PNG or SVG, at OUTPUT as given")
+              ->type_name("N"),
+          [](const std::string& text) -> std::string {
+              const std::optional<int> value = parseInteger(text);
+              return value && *value >= 1 ? ""
+                                          : "needs a page number from 1, not " + inQuotes(text);
+          });
 
     verb->final_callback([request, verb] {
         // --from and --prefer only say how to transpose.
         if (!asksForTransposition(request->transposition) &&
             verb->count("--from") + verb->count("--prefer") > 0) {
-            throw CLI::ValidationError(verb->count("--from") > 0 ? "--from" : "--prefer",
-                                       "needs --transpose or --to");
+            refuseOption(verb->count("--from") > 0 ? "--from" : "--prefer",
+                         "needs --transpose or --to");
         }
-        if (request->page > 0 && formatOf(*request) == layout::ChartFormat::Pdf) {
-            throw CLI::ValidationError("--page", "needs a PNG or SVG OUTPUT (or --format)");
+        if (request->page > 0 && isPdf(formatOf(*request))) {
+            refuseOption("--page", "needs a PNG or SVG OUTPUT (or --format)");
         }
         render(*request);
     });

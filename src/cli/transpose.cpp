@@ -7,6 +7,7 @@
 #include "document/song_music.h"
 #include "document/xml_format.h"
 #include "document_io.h"
+#include "usage.h"
 #include "verbs.h"
 
 namespace quillbar::cli {
@@ -23,11 +24,6 @@ std::string inQuotes(std::string_view text) {
     return "\"" + std::string(text) + "\"";
 }
 
-std::string inputName(const Input& input) {
-    return input.path == "-" ? std::string("standard input")
-                             : std::filesystem::path(input.path).filename().string();
-}
-
 // The key of the other mode on the same notes: A minor for C major, E♭ major for C minor.
 music::Key relativeKey(const music::Key& key) {
     const int pitch = music::pitchClass(key.tonic);
@@ -36,32 +32,23 @@ music::Key relativeKey(const music::Key& key) {
                      : music::Key{music::noteOn((letter + 5) % 7, (pitch + 9) % 12), true};
 }
 
-CLI::Validator semitoneCount() {
-    return CLI::Validator(
-        [](std::string& text) -> std::string {
-            int value = 0;
-            std::size_t used = 0;
-            try {
-                value = std::stoi(text, &used);
-            } catch (const std::exception&) {
-                used = 0;
-            }
-            if (used == 0 || used != text.size() || value < -11 || value > 11) {
-                return "needs a whole number from -11 to 11, not " + inQuotes(text);
-            }
-            return {};
-        },
-        "");
+std::string semitoneCount(const std::string& text) {
+    int value = 0;
+    std::size_t used = 0;
+    try {
+        value = std::stoi(text, &used);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (used == 0 || used != text.size() || value < -11 || value > 11) {
+        return "needs a whole number from -11 to 11, not " + inQuotes(text);
+    }
+    return {};
 }
 
-CLI::Validator keyName() {
-    return CLI::Validator(
-        [](std::string& text) -> std::string {
-            return music::parseKey(text)
-                       ? ""
-                       : "needs a key such as C, E♭, Eb or C#m, not " + inQuotes(text);
-        },
-        "");
+std::string keyName(const std::string& text) {
+    return music::parseKey(text) ? ""
+                                 : "needs a key such as C, E♭, Eb or C#m, not " + inQuotes(text);
 }
 
 void transposeDocument(const TransposeVerbRequest& request) {
@@ -77,39 +64,38 @@ void transposeDocument(const TransposeVerbRequest& request) {
 void addTranspositionOptions(CLI::App& verb, music::TransposeRequest& request,
                              const std::string& semitones) {
     CLI::Option* by =
-        verb.add_option_function<std::string>(
-                semitones,
-                [&request](const std::string& text) { request.semitones = std::stoi(text); },
-                "transpose by N semitones, from -11 to 11")
-            ->type_name("N")
-            ->check(semitoneCount());
-    CLI::Option* to =
+        check(verb.add_option_function<std::string>(
+                      semitones,
+                      [&request](const std::string& text) { request.semitones = std::stoi(text); },
+                      "transpose by N semitones, from -11 to 11")
+                  ->type_name("N"),
+              semitoneCount);
+    CLI::Option* to = check(
         verb.add_option_function<std::string>(
                 "--to", [&request](const std::string& text) { request.to = music::parseKey(text); },
                 "transpose to KEY, of the song's mode (E♭, Eb, C#m)")
-            ->type_name("KEY")
-            ->check(keyName());
+            ->type_name("KEY"),
+        keyName);
     by->excludes(to);
-    verb.add_option_function<std::string>(
-            "--from", [&request](const std::string& text) { request.from = music::parseKey(text); },
-            "the song's key (default: the first chord played)")
-        ->type_name("KEY")
-        ->check(keyName());
-    verb.add_option_function<std::string>(
-            "--prefer",
-            [&request](const std::string& text) {
-                request.prefer =
-                    text == "sharps" ? music::Spelling::Sharps : music::Spelling::Flats;
-            },
-            "the spelling of F♯/G♭ major and D♯/E♭ minor (default flats)")
-        ->type_name("sharps|flats")
-        ->check(CLI::Validator(
-            [](std::string& text) -> std::string {
-                return text == "sharps" || text == "flats"
-                           ? ""
-                           : "needs sharps or flats, not " + inQuotes(text);
-            },
-            ""));
+    check(verb.add_option_function<std::string>(
+                  "--from",
+                  [&request](const std::string& text) { request.from = music::parseKey(text); },
+                  "the song's key (default: the first chord played)")
+              ->type_name("KEY"),
+          keyName);
+    check(verb.add_option_function<std::string>(
+                  "--prefer",
+                  [&request](const std::string& text) {
+                      request.prefer =
+                          text == "sharps" ? music::Spelling::Sharps : music::Spelling::Flats;
+                  },
+                  "the spelling of F♯/G♭ major and D♯/E♭ minor (default flats)")
+              ->type_name("sharps|flats"),
+          [](const std::string& text) -> std::string {
+              return text == "sharps" || text == "flats"
+                         ? ""
+                         : "needs sharps or flats, not " + inQuotes(text);
+          });
 }
 
 bool asksForTransposition(const music::TransposeRequest& request) {
@@ -124,12 +110,11 @@ std::string transposeForVerb(Document& document, const music::TransposeRequest& 
         // The target key is fine; what the song's key was taken to be is not what the user meant.
         const music::Key from = request.from.value_or(detectKey(document).value_or(music::Key{}));
         const auto mode = [](const music::Key& key) { return key.minor ? "minor" : "major"; };
-        throw CLI::ValidationError(
-            "--to", "needs a key of the song's mode: " + music::keyName(*request.to) + " is " +
-                        mode(*request.to) + " and the song's key, " + music::keyName(from) +
-                        ", is " + mode(from) +
-                        ". Name the song's key with --from, such as --from " +
-                        music::keyName(relativeKey(from)));
+        refuseOption("--to", "needs a key of the song's mode: " + music::keyName(*request.to) +
+                                 " is " + mode(*request.to) + " and the song's key, " +
+                                 music::keyName(from) + ", is " + mode(from) +
+                                 ". Name the song's key with --from, such as --from " +
+                                 music::keyName(relativeKey(from)));
     } catch (const TranspositionError& error) {
         throw Error(inputName(input) + ": " + error.what());
     }
@@ -144,8 +129,7 @@ void addTranspose(CLI::App& app) {
     addTranspositionOptions(*verb, request->transposition, "-s,--semitones");
     verb->final_callback([request] {
         if (!asksForTransposition(request->transposition)) {
-            throw CLI::RequiredError("Say how far to transpose: give --semitones N or --to KEY",
-                                     CLI::ExitCodes::RequiredError);
+            throw UsageError("Say how far to transpose: give --semitones N or --to KEY");
         }
         transposeDocument(*request);
     });

@@ -39,7 +39,7 @@ void addTranspositionOptions(CLI::App& verb, music::TransposeRequest& request,
                              const std::string& semitones);
 bool asksForTransposition(const music::TransposeRequest& request);
 // Transposes a document read from `input` and returns the line that says what was done. A
-// target key of the other mode than the song's is a usage error (CLI::ValidationError); two
+// target key of the other mode than the song's is a usage error (UsageError); two
 // chords that would end with one name throw Error naming the input.
 std::string transposeForVerb(Document& document, const music::TransposeRequest& request,
                              const Input& input);

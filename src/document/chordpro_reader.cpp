@@ -68,7 +68,7 @@ const std::set<std::string> defineFields = {"base-fret", "frets",   "fingers", "
 
 class ChordProReader {
   public:
-    ChordProReader(const std::string& fileName, ImportReport& report)
+    ChordProReader(const std::string& fileName, Report& report)
         : fileName_(fileName), report_(report) {}
 
     Document read(std::string_view text) {
@@ -134,8 +134,8 @@ class ChordProReader {
     }
 
     void point(std::string text) {
-        if (std::find(report_.points.begin(), report_.points.end(), text) == report_.points.end()) {
-            report_.points.push_back(std::move(text));
+        if (std::find(report_.notes.begin(), report_.notes.end(), text) == report_.notes.end()) {
+            report_.notes.push_back(std::move(text));
         }
     }
 
@@ -689,7 +689,7 @@ class ChordProReader {
     }
 
     std::string fileName_;
-    ImportReport& report_;
+    Report& report_;
     Document doc_;
     ChordIndex chords_;
     long line_ = 0;
@@ -711,7 +711,7 @@ class ChordProReader {
 
 }  // namespace
 
-Document readChordPro(std::string_view text, const std::string& fileName, ImportReport& report) {
+Document readChordPro(std::string_view text, const std::string& fileName, Report& report) {
     if (!isValidUtf8(text)) {
         const std::string_view before = text.substr(0, validUtf8Prefix(text));
         const long line = 1 + static_cast<long>(std::count(before.begin(), before.end(), '\n'));
@@ -720,17 +720,8 @@ Document readChordPro(std::string_view text, const std::string& fileName, Import
     return ChordProReader(fileName, report).read(text);
 }
 
-Document loadChordPro(const std::filesystem::path& path, ImportReport& report) {
-    return readChordPro(readFile(path), path.filename().string(), report);
-}
-
-bool isChordProPath(const std::filesystem::path& path) {
-    std::string extension = path.extension().string();
-    for (char& c : extension) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return extension == ".cho" || extension == ".chopro" || extension == ".chordpro" ||
-           extension == ".crd" || extension == ".pro";
+Document loadChordPro(const std::filesystem::path& path, Report& report) {
+    return readChordPro(readFile(path), path.string(), report);
 }
 
 }  // namespace quillbar

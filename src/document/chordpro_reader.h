@@ -10,26 +10,17 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "document.h"
+#include "report.h"
 
 namespace quillbar {
 
-// What an import could not carry over as written, or had to guess.
-struct ImportReport {
-    std::vector<std::string> points;
-};
+// Reads a ChordPro song. `fileName` names it in messages ("songs/song.cho, line 12: …"). Notes the
+// report already holds are kept; new ones are appended, each once. Throws Error.
+Document readChordPro(std::string_view text, const std::string& fileName, Report& report);
 
-// Reads a ChordPro song. `fileName` names it in messages ("song.cho, line 12: …"). Points the
-// report already holds are kept; new ones are appended. Throws Error.
-Document readChordPro(std::string_view text, const std::string& fileName, ImportReport& report);
-
-// Reads a ChordPro file, named in messages by its file name. Throws Error.
-Document loadChordPro(const std::filesystem::path& path, ImportReport& report);
-
-// ChordPro files are told by their extension: .cho, .chopro, .chordpro, .crd or .pro, in any
-// letter case.
-bool isChordProPath(const std::filesystem::path& path);
+// Reads a ChordPro file, named in messages by its path as given. Throws Error.
+Document loadChordPro(const std::filesystem::path& path, Report& report);
 
 }  // namespace quillbar

@@ -30,8 +30,7 @@ std::string shortNumber(double value) {
 
 class ChordProWriter {
   public:
-    ChordProWriter(const Document& document, std::vector<std::string>& report)
-        : doc_(document), report_(report) {}
+    ChordProWriter(const Document& document, Report& report) : doc_(document), report_(report) {}
 
     std::string write() {
         for (const Section& section : doc_.sectionList) {
@@ -53,7 +52,7 @@ class ChordProWriter {
     }
 
   private:
-    void point(std::string text) { report_.push_back(std::move(text)); }
+    void point(std::string text) { report_.add(std::move(text)); }
 
     // A directive's text as it reads back: on one line, without blanks around it.
     std::string lineText(const std::string& what, const std::string& text, bool trimmed = true) {
@@ -294,7 +293,7 @@ class ChordProWriter {
 
     // Reports a definition that would not give back the chord's voicings as they are.
     void checkReadsBack(const Chord& chord, const std::string& line, bool guitar, bool piano) {
-        ImportReport scratch;
+        Report scratch;
         try {
             const Document back = readChordPro(line, std::string(), scratch);
             if (back.chordList.size() != 1 || back.chordList.front()->name != chord.name) {
@@ -413,14 +412,14 @@ class ChordProWriter {
     }
 
     const Document& doc_;
-    std::vector<std::string>& report_;
+    Report& report_;
     std::string out_;
     std::set<std::string> playedNames_;
 };
 
 }  // namespace
 
-std::string writeChordPro(const Document& document, std::vector<std::string>& report) {
+std::string writeChordPro(const Document& document, Report& report) {
     return ChordProWriter(document, report).write();
 }
 

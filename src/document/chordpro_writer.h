@@ -4,17 +4,17 @@
 // voicings, and each section as a chord grid of one cell a beat.
 
 #include <string>
-#include <vector>
 
 #include "document.h"
+#include "report.h"
 
 namespace quillbar {
 
 // The ChordPro text of a document. What the format cannot hold (a length that is not a multiple of
 // half a beat, a block's notes, a chord without voicings that no block plays, a voicing that would
 // not read back as it is, …) is written as near as it can be, or left out, and described in
-// `report`, one sentence a point appended to what it holds. When nothing is reported, reading the
+// `report`, one note a point, appended to what it holds. When nothing is reported, reading the
 // text back gives a document equal to `document`. Never throws for a document's content.
-std::string writeChordPro(const Document& document, std::vector<std::string>& report);
+std::string writeChordPro(const Document& document, Report& report);
 
 }  // namespace quillbar

@@ -158,13 +158,6 @@ ChordPtr ChordIndex::named(const std::string& name) const {
     throwNoSuchChord(name, chords_);
 }
 
-bool isMacroPath(const std::filesystem::path& path) {
-    std::string extension = path.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension == ".qbma";
-}
-
 bool operator==(const Document& a, const Document& b) {
     if (a.title != b.title || a.subtitle != b.subtitle || a.composer != b.composer ||
         a.arranger != b.arranger || a.timeSignature != b.timeSignature || a.tempo != b.tempo) {

@@ -156,7 +156,4 @@ class ChordIndex {
     std::unordered_map<std::string, ChordPtr> byName_;
 };
 
-// Macro files are told by their extension, ".qbma" in any letter case; every other file is XML.
-bool isMacroPath(const std::filesystem::path& path);
-
 }  // namespace quillbar

@@ -175,7 +175,7 @@ Document parseMacro(std::string_view text, const Document& base, const std::stri
 }
 
 void Document::loadMacro(const std::filesystem::path& path) {
-    *this = parseMacro(readFile(path), *this, path.filename().string());
+    *this = parseMacro(readFile(path), *this, path.string());
 }
 
 }  // namespace quillbar

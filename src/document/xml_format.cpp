@@ -648,7 +648,7 @@ std::string writeXML(const Document& document) {
 }
 
 void Document::loadXML(const std::filesystem::path& path) {
-    *this = parseXML(readFile(path), path.filename().string());
+    *this = parseXML(readFile(path), path.string());
 }
 
 Document Document::newFromXML(const std::filesystem::path& path) {

@@ -168,6 +168,8 @@ void DocumentWindow::UIFileLoader() {
         {ui->actionSave, &DocumentWindow::menuFileSaveAction},
         {ui->actionSave_as, &DocumentWindow::menuFileSaveAsAction},
         {ui->actionSave_PDF, &DocumentWindow::menuFileSavePDFAction},
+        {ui->actionExportPNG, &DocumentWindow::menuFileExportPNGAction},
+        {ui->actionExportSVG, &DocumentWindow::menuFileExportSVGAction},
         {ui->actionExportChordPro, &DocumentWindow::menuFileExportChordProAction},
         {ui->actionPrint, &DocumentWindow::menuFilePrintAction},
         {ui->actionClose, &DocumentWindow::menuFileCloseAction},

@@ -76,6 +76,8 @@ class DocumentWindow : public QMainWindow {
     void menuFileSaveAction();
     void menuFileSaveAsAction();
     void menuFileSavePDFAction();
+    void menuFileExportPNGAction();
+    void menuFileExportSVGAction();
     void menuFileExportChordProAction();
     void menuFilePrintAction();
     void menuFileCloseAction();
@@ -218,6 +220,8 @@ class DocumentWindow : public QMainWindow {
     // Reads the rows the block table shows back into `doc`.
     void storeShownBlocks(Document& doc) const;
     std::optional<QString> askSavePath(const QString& directory);
+    // File ▸ Export of the chart, the dialog offering the format of this id first.
+    void exportChartAs(const char* formatId);
     void warn(const QString& title, const QString& text, const QString& reason = {});
     void inform(const QString& title, const QString& text, const QString& details);
     // Voicing fields filled by Suggest follow its step through undo and redo, as long as they

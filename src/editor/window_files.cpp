@@ -8,15 +8,14 @@
 #include <QPrinter>
 #include <QStatusBar>
 #include <filesystem>
-#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "chart/export.h"
 #include "common/error.h"
-#include "document/chordpro_reader.h"
-#include "document/chordpro_writer.h"
 #include "document/file_io.h"
+#include "document/formats.h"
 #include "document/parsers.h"
 #include "document/text.h"
 #include "editor/application.h"
@@ -24,8 +23,6 @@
 #include "editor/document_window.h"
 #include "editor/printing.h"
 #include "editor/window_support.h"
-#include "layout/canvas.h"
-#include "layout/pictures.h"
 #include "ui_mainwindow.h"
 
 namespace quillbar {
@@ -34,80 +31,58 @@ using namespace window_support;
 
 namespace {
 
-const char* const openFilter =
-    "All Quillbar files (*.xml *.qbml *.qbma *.cho *.chopro *.chordpro *.crd *.pro);;"
-    "Quillbar Markup Language files (*.xml *.qbml);;Quillbar Macro files (*.qbma);;"
-    "ChordPro files (*.cho *.chopro *.chordpro *.crd *.pro)";
-const char* const chordProFilter = "ChordPro files (*.cho *.chopro *.chordpro *.crd *.pro)";
-const char* const saveFilter = "Quillbar ML files (*.xml *.qbml)";
-const char* const pdfFilter = "PDF files (*.pdf)";
-const char* const pngFilter = "PNG images (*.png)";
-const char* const svgFilter = "SVG images (*.svg)";
 // Pictures of the chart are made at the resolution the command line uses by default.
 constexpr double exportDpi = 150;
 
+QString filterOf(const Format& format) {
+    return qt(format.filter());
+}
+
+// Every readable format at once, then each on its own.
+QString openFilter() {
+    QStringList patterns;
+    QStringList filters;
+    for (const Format& format : formats()) {
+        if (format.reads()) {
+            for (const std::string_view extension : format.extensions) {
+                patterns << "*." + qt(std::string(extension));
+            }
+            filters << filterOf(format);
+        }
+    }
+    return QString("All Quillbar files (%1);;").arg(patterns.join(' ')) + filters.join(";;");
+}
+
+const Format* formatOfPath(const QString& path) {
+    return formatOf(text(path));
+}
+
 // The chart in the format the file's extension names. A name without an extension takes the
-// dialog's chosen picture type and its extension; otherwise it is a PDF, as it always was.
-std::pair<std::filesystem::path, layout::ChartFormat> exportTarget(const QString& chosen,
-                                                                   const QString& filter) {
+// dialog's chosen picture type and its extension; any other name is a PDF, as it always was.
+std::pair<std::filesystem::path, const Format*> exportTarget(const QString& chosen,
+                                                             const QString& filter) {
     std::filesystem::path path(text(chosen));
-    if (!path.has_extension() && (filter == pngFilter || filter == svgFilter)) {
-        path += filter == pngFilter ? ".png" : ".svg";
-    }
-    return {path, layout::chartFormatOf(path)};
-}
-
-// The chart's pages as pictures, each with the file it goes to (name-1.png ... for several
-// pages). Throws Error.
-std::vector<std::pair<std::filesystem::path, std::string>> chartPictures(
-    const Renderer& renderer, const std::filesystem::path& path, layout::ChartFormat format) {
-    const std::scoped_lock hold(Renderer::fontLock());
-    const layout::PageTemplate page = renderer.pageTemplate();
-    layout::PictureOptions options;
-    options.dpi = exportDpi;
-    options.title = renderer.document.title;
-    layout::Pictures pictures =
-        layout::drawPictures(format, page.pageWidth, page.pageHeight, options,
-                             [&renderer](layout::Canvas& canvas) { renderer.draw(canvas); });
-    std::vector<std::pair<std::filesystem::path, std::string>> files;
-    for (std::size_t i = 0; i < pictures.files.size(); ++i) {
-        files.emplace_back(
-            layout::pagePicturePath(path, static_cast<int>(i) + 1, pictures.pageCount),
-            std::move(pictures.files[i]));
-    }
-    return files;
-}
-
-// Writes every file, each atomically; when one fails, those this call made are taken back.
-void writeAll(const std::vector<std::pair<std::filesystem::path, std::string>>& files) {
-    std::vector<std::filesystem::path> made;
-    try {
-        for (const auto& [path, bytes] : files) {
-            const bool existed = std::filesystem::exists(path);
-            writeFileAtomically(path, bytes);
-            if (!existed) {
-                made.push_back(path);
+    if (!path.has_extension()) {
+        for (const Format* format : chartFormats()) {
+            if (filter == filterOf(*format) && format->id != "pdf") {
+                path += "." + std::string(format->extensions.front());
             }
         }
-    } catch (...) {
-        for (const std::filesystem::path& path : made) {
-            std::error_code ignored;
-            std::filesystem::remove(path, ignored);
-        }
-        throw;
     }
+    return {path, &chartFormatOf(path)};
 }
 
 // Files in another program's format are imported: the editor reads them but never saves over them.
 bool isImportedFile(const QString& path) {
-    return isMacroFile(path) || isChordProPath(text(path));
+    const Format* format = formatOfPath(path);
+    return format != nullptr && format->reads() && *format != nativeFormat();
 }
 
-// One point a line, for a box's informative text.
-QString pointLines(const std::vector<std::string>& points) {
+// One note a line, for a box's informative text.
+QString noteLines(const Report& report) {
     QStringList lines;
-    for (const std::string& point : points) {
-        lines << qt(point);
+    for (const std::string& note : report.notes) {
+        lines << qt(note);
     }
     return lines.join('\n');
 }
@@ -129,8 +104,9 @@ void DocumentWindow::setPath(const QString& value, const QString& fullpath) {
 }
 
 std::optional<QString> DocumentWindow::askSavePath(const QString& directory) {
-    const QString path = QFileDialog::getSaveFileName(ui->tabWidget, "Save file", directory,
-                                                      saveFilter, nullptr, fileDialogOptions);
+    const QString path =
+        QFileDialog::getSaveFileName(ui->tabWidget, "Save file", directory,
+                                     filterOf(nativeFormat()), nullptr, fileDialogOptions);
     return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
 }
 
@@ -177,26 +153,19 @@ bool DocumentWindow::saveWarning() {
 void DocumentWindow::openFile(const QString& filePath) {
     // A file gives its own song alone: it is read into a fresh document, which replaces the one
     // being edited only when the whole read succeeded.
-    Document opened;
-    ImportReport report;
-    if (isMacroFile(filePath)) {
-        opened.loadMacro(text(filePath));
-    } else if (isChordProPath(text(filePath))) {
-        opened = loadChordPro(text(filePath), report);
-    } else {
-        opened.loadXML(text(filePath));
-    }
-    model_.reset(std::move(opened), filePath);
+    ReadResult opened = readDocument(std::filesystem::path(text(filePath)));
+    const Report report = std::move(opened.report);
+    model_.reset(std::move(opened.document), filePath);
     setPath("workingPath", filePath);
     recentFiles.add(filePath);
     updateRecentMenu();
     refillForm();
     updatePreview();
-    if (!report.points.empty()) {
+    if (!report.empty()) {
         // Said over the song it describes: a window still being made (a file given on the
         // command line) says it once it is on screen.
         const auto notes = [this, name = QFileInfo(filePath).fileName(),
-                            points = pointLines(report.points)] {
+                            points = noteLines(report)] {
             inform("Imported with notes",
                    QString("%1 was imported; not everything in it could be kept as written.")
                        .arg(name),
@@ -220,15 +189,21 @@ void DocumentWindow::openOrReport(const QString& filePath) {
 }
 
 bool DocumentWindow::writeDocument(const QString& filePath) {
-    if (isMacroFile(filePath)) {
-        warn("Macro files cannot be written", "The document was not saved.",
-             "Quillbar reads macro files but cannot write them. Please choose a .qbml file.");
+    // Save writes the editor's own format only: another format's name would give a file that
+    // the next Open reads as that format.
+    const Format* format = formatOfPath(filePath);
+    if (format != nullptr && format->reads() && format->write == nullptr) {
+        const QString name = qt(std::string(format->name));
+        warn(QString("%1 files cannot be written").arg(name), "The document was not saved.",
+             QString("Quillbar reads %1 files but cannot write them. Please choose a .qbml file.")
+                 .arg(name.toLower()));
         return false;
     }
-    if (isChordProPath(text(filePath))) {
+    if (format != nullptr && format->reads() && *format != nativeFormat()) {
         warn("Not a Quillbar document", "The document was not saved.",
-             "A ChordPro file is written with File \u25B8 Export \u25B8 ChordPro\u2026. "
-             "Please choose a .qbml file to save the document.");
+             QString("A %1 file is written with File \u25B8 Export \u25B8 %1\u2026. Please "
+                     "choose a .qbml file to save the document.")
+                 .arg(qt(std::string(format->name))));
         return false;
     }
     try {
@@ -270,7 +245,7 @@ void DocumentWindow::menuFileOpenAction() {
         }
         const QString path =
             QFileDialog::getOpenFileName(ui->tabWidget, "Open file", getPath("workingPath"),
-                                         openFilter, nullptr, fileDialogOptions);
+                                         openFilter(), nullptr, fileDialogOptions);
         if (path.isEmpty()) {
             return;
         }
@@ -300,13 +275,34 @@ void DocumentWindow::menuFileSaveAsAction() {
 }
 
 void DocumentWindow::menuFileSavePDFAction() {
-    guarded([this] {
+    exportChartAs("pdf");
+}
+
+void DocumentWindow::menuFileExportPNGAction() {
+    exportChartAs("png");
+}
+
+void DocumentWindow::menuFileExportSVGAction() {
+    exportChartAs("svg");
+}
+
+void DocumentWindow::exportChartAs(const char* formatId) {
+    guarded([this, formatId] {
         readForm();
         updatePreview();
-        QString filter;
-        const QString path = QFileDialog::getSaveFileName(
-            ui->tabWidget, "Save file", getPath("lastExportPath"),
-            QString("%1;;%2;;%3").arg(pdfFilter, pngFilter, svgFilter), &filter, fileDialogOptions);
+        // Every chart format is offered, the entry's own first; the name's extension decides.
+        QStringList filters;
+        for (const Format* format : chartFormats()) {
+            if (format->id == formatId) {
+                filters.prepend(filterOf(*format));
+            } else {
+                filters << filterOf(*format);
+            }
+        }
+        QString filter = filters.front();
+        const QString path =
+            QFileDialog::getSaveFileName(ui->tabWidget, "Save file", getPath("lastExportPath"),
+                                         filters.join(";;"), &filter, fileDialogOptions);
         if (path.isEmpty()) {
             return;
         }
@@ -326,17 +322,16 @@ void DocumentWindow::menuFileSavePDFAction() {
             return;
         }
         try {
-            if (format == layout::ChartFormat::Pdf) {
-                renderer->savePDF(target);
-            } else {
-                const auto files = chartPictures(*renderer, target, format);
-                for (const auto& file : files) {
-                    if (refuseTheSong(file.first)) {
-                        return;
-                    }
+            ExportOptions options;
+            options.dpi = exportDpi;
+            const std::vector<ExportFile> files =
+                exportChart(model_.document(), model_.style(), *format, target, options);
+            for (const ExportFile& file : files) {
+                if (refuseTheSong(file.path)) {
+                    return;
                 }
-                writeAll(files);
             }
+            writeAllOrNothing(files);
         } catch (const std::exception& error) {
             warn("Export failed", "The chart could not be exported.", error.what());
             return;
@@ -348,14 +343,15 @@ void DocumentWindow::menuFileSavePDFAction() {
 void DocumentWindow::menuFileExportChordProAction() {
     guarded([this] {
         readForm();
+        const Format& chordPro = *formatNamed("chordpro");
         QString path = QFileDialog::getSaveFileName(ui->tabWidget, "Export ChordPro",
-                                                    getPath("lastExportPath"), chordProFilter,
+                                                    getPath("lastExportPath"), filterOf(chordPro),
                                                     nullptr, fileDialogOptions);
         if (path.isEmpty()) {
             return;
         }
         if (QFileInfo(path).suffix().isEmpty()) {
-            path += ".cho";
+            path += "." + qt(std::string(chordPro.extensions.front()));
         }
         if (model_.filePath() && isSameFile(text(path), text(*model_.filePath()))) {
             warn("Export failed", "The song could not be exported.",
@@ -364,9 +360,9 @@ void DocumentWindow::menuFileExportChordProAction() {
                      .arg(QFileInfo(path).fileName()));
             return;
         }
-        std::vector<std::string> report;
+        Report report;
         try {
-            writeFileAtomically(text(path), writeChordPro(model_.document(), report));
+            writeFileAtomically(text(path), chordPro.write(model_.document(), report));
         } catch (const std::exception& error) {
             warn("Export failed", "The song could not be exported.", error.what());
             return;
@@ -376,7 +372,7 @@ void DocumentWindow::menuFileExportChordProAction() {
             inform("Exported with notes",
                    QString("%1 was written; not everything in the song could be kept as it is.")
                        .arg(QFileInfo(path).fileName()),
-                   pointLines(report));
+                   noteLines(report));
         }
         statusBar()->showMessage(QString("The song was exported to %1.").arg(path), 8000);
     });

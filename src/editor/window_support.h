@@ -24,8 +24,4 @@ inline std::optional<std::string> optionalText(const QLineEdit* field) {
     return value.isEmpty() ? std::nullopt : std::optional<std::string>(text(value));
 }
 
-inline bool isMacroFile(const QString& path) {
-    return isMacroPath(text(path));
-}
-
 }  // namespace quillbar::window_support

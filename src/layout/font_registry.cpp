@@ -5,7 +5,6 @@
 #include <ft2build.h>
 #include <hb.h>
 #include FT_FREETYPE_H
-#include FT_ADVANCES_H
 
 #include "common/error.h"
 #include "common/utf8.h"
@@ -27,9 +26,18 @@ FT_Library freetype() {
     return library;
 }
 
+// FreeType's library is not safe to open or close faces in from two threads at once; fonts are
+// opened on any thread that first needs one, and cairo lets go of a face on whichever thread
+// drops its last reference.
+std::mutex& libraryMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
 const cairo_user_data_key_t faceKey{};
 
 void doneFace(void* face) {
+    const std::scoped_lock hold(libraryMutex());
     FT_Done_Face(static_cast<FT_Face>(face));
 }
 
@@ -76,13 +84,16 @@ std::u32string decodeForDrawing(std::string_view text) {
 
 Font::Font(std::string name, std::filesystem::path file, int index)
     : name_(std::move(name)), file_(std::move(file)) {
-    if (FT_New_Face(freetype(), file_.c_str(), index, &face_) != 0) {
-        throw Error("Cannot load font " + file_.string() + " (font " + std::to_string(index) +
-                    ") for " + name_ + ".");
-    }
-    if (face_->units_per_EM == 0 || !FT_IS_SCALABLE(face_)) {
-        FT_Done_Face(face_);
-        throw Error("Font " + file_.string() + " is not a scalable font.");
+    {
+        const std::scoped_lock library(libraryMutex());
+        if (FT_New_Face(freetype(), file_.c_str(), index, &face_) != 0) {
+            throw Error("Cannot load font " + file_.string() + " (font " + std::to_string(index) +
+                        ") for " + name_ + ".");
+        }
+        if (face_->units_per_EM == 0 || !FT_IS_SCALABLE(face_)) {
+            FT_Done_Face(face_);
+            throw Error("Font " + file_.string() + " is not a scalable font.");
+        }
     }
     unitsPerEm_ = face_->units_per_EM;
     cairoFace_ = cairo_ft_font_face_create_for_ft_face(face_, 0);
@@ -90,11 +101,11 @@ Font::Font(std::string name, std::filesystem::path file, int index)
     if (cairo_font_face_set_user_data(cairoFace_, &faceKey, face_, doneFace) !=
         CAIRO_STATUS_SUCCESS) {
         cairo_font_face_destroy(cairoFace_);
-        FT_Done_Face(face_);
+        doneFace(face_);
         throw Error("Cannot use font " + file_.string() + ".");
     }
     // HarfBuzz reads the same file and, at a scale of one unit per font unit, gives the font's
-    // own unhinted advances: the same numbers FreeType gives above.
+    // own unhinted advances, the numbers cairo's PDF surface places glyphs by.
     hb_blob_t* blob = hb_blob_create_from_file_or_fail(file_.c_str());
     if (blob == nullptr) {
         cairo_font_face_destroy(cairoFace_);
@@ -114,14 +125,18 @@ Font::~Font() {
 }
 
 Font::Glyph Font::glyph(char32_t codePoint) const {
+    const std::scoped_lock hold(glyphsMutex_);
     if (auto it = glyphs_.find(codePoint); it != glyphs_.end()) {
         return it->second;
     }
-    Glyph glyph{FT_Get_Char_Index(face_, codePoint), 0};
-    FT_Fixed advance = 0;
-    if (FT_Get_Advance(face_, glyph.index, FT_LOAD_NO_SCALE, &advance) == 0) {
-        glyph.advance = static_cast<double>(advance) / unitsPerEm_;
+    // Measured through HarfBuzz, whose font is safe to share between threads, rather than the
+    // FreeType face, which cairo may be drawing with on another thread. At one unit per font unit
+    // its advances are the font's own unhinted ones.
+    hb_codepoint_t index = 0;
+    if (!hb_font_get_nominal_glyph(hbFont_, codePoint, &index)) {
+        index = 0;
     }
+    const Glyph glyph{index, hb_font_get_glyph_h_advance(hbFont_, index) / unitsPerEm_};
     glyphs_.emplace(codePoint, glyph);
     return glyph;
 }

@@ -4,6 +4,18 @@
 // unhinted advances, shaped by HarfBuzz, which is also how the PDF canvas places its glyphs, so
 // measured and drawn widths agree exactly. Characters a font lacks are measured and drawn in an
 // installed font that has them, found through fontconfig only when one is missing.
+//
+// Threads. Charts may be laid out and drawn on several threads at once, with no lock taken by
+// the caller: the registry and its fonts guard their own caches.
+// - Safe from any thread at once: FontRegistry::find, get, fallbackFont and fallbackQueries;
+//   every const member of Font (glyph, hasGlyph, width and the accessors); drawing with the
+//   fonts on any canvas. A font's glyph cache is guarded by the font; its HarfBuzz font is
+//   read-only once made; cairo guards its own use of the FreeType face, which nothing else
+//   touches after the font is made.
+// - Not safe while any other thread may use the same name: registerFont, registerBestMatch and
+//   registerBestMatchWhenUsed, which replace and free the font registered earlier under it.
+//   Register fonts before drawing starts (the programs do so at start-up and before each
+//   render on the thread that starts it).
 
 #include <filesystem>
 #include <map>
@@ -50,6 +62,7 @@ class Font {
     cairo_font_face_t* cairoFace_ = nullptr;
     hb_font_t* hbFont_ = nullptr;
     double unitsPerEm_ = 1000;
+    mutable std::mutex glyphsMutex_;  // guards glyphs_
     mutable std::unordered_map<char32_t, Glyph> glyphs_;
 };
 
@@ -70,7 +83,6 @@ class FontRegistry {
     // any match leaves the name unknown.
     void registerBestMatchWhenUsed(const std::string& name, const std::string& family);
 
-    // Safe to call from any thread.
     const Font* find(std::string_view name) const;
     const Font& get(std::string_view name) const;  // throws Error for an unknown name
 

@@ -1,21 +1,10 @@
 #include "layout/pictures.h"
 
-#include <algorithm>
-
 #include "common/error.h"
 #include "layout/image_canvas.h"
 #include "layout/svg_canvas.h"
 
 namespace quillbar::layout {
-
-ChartFormat chartFormatOf(const std::filesystem::path& output) {
-    std::string extension = output.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension == ".png"   ? ChartFormat::Png
-           : extension == ".svg" ? ChartFormat::Svg
-                                 : ChartFormat::Pdf;
-}
 
 std::filesystem::path pagePicturePath(const std::filesystem::path& output, int page,
                                       int pageCount) {

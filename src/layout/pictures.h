@@ -1,7 +1,7 @@
 #pragma once
 
-// Charts as pictures: which format an output's name asks for, where each page's picture goes,
-// and the drawing of a chart's pages as PNG or SVG files in memory.
+// Charts as pictures: where each page's picture goes, and the drawing of a chart's pages as PNG
+// or SVG files in memory.
 
 #include <filesystem>
 #include <functional>
@@ -13,10 +13,6 @@ namespace quillbar::layout {
 class Canvas;
 
 enum class ChartFormat { Pdf, Png, Svg };
-
-// By the extension, in any letter case: ".png" and ".svg" ask for pictures, anything else for a
-// PDF.
-ChartFormat chartFormatOf(const std::filesystem::path& output);
 
 // Where page `page` (from 1) of `pageCount` goes: `output` itself for a one-page chart, else
 // "name-<page>.ext" beside it.

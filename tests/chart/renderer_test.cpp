@@ -86,8 +86,7 @@ TEST(Renderer, FramesThePageByTheMargins) {
         style.rightMargin = 8;
         style.topMargin = 15;
         style.bottomMargin = 20;
-        const Document doc;
-        const layout::PageTemplate page = Renderer(doc, style).pageTemplate();
+        const layout::PageTemplate page = pageTemplate(style);
         EXPECT_EQ(page.id, "AllPages");
         EXPECT_DOUBLE_EQ(page.pageWidth, size.width) << name;
         EXPECT_DOUBLE_EQ(page.frame.x, 12 * mm);
@@ -95,9 +94,8 @@ TEST(Renderer, FramesThePageByTheMargins) {
         EXPECT_DOUBLE_EQ(page.frame.width, size.width - 20 * mm) << name;
         EXPECT_DOUBLE_EQ(page.frame.height, size.height - 35 * mm) << name;
     }
-    const Document doc;
     const Style defaults;
-    const auto frame = Renderer(doc, defaults).pageTemplate().frame;
+    const auto frame = pageTemplate(defaults).frame;
     EXPECT_NEAR(frame.width, 190 * mm, 1e-9);
     EXPECT_NEAR(frame.height, 277 * mm, 1e-9);
 }

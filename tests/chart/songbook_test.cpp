@@ -11,6 +11,7 @@
 
 #include "chart/renderer.h"
 #include "common/error.h"
+#include "document/formats.h"
 #include "support/pdf_reader.h"
 #include "support/temp_dir.h"
 
@@ -20,13 +21,7 @@ namespace {
 const std::string examples = std::string(QUILLBAR_SOURCE_DIR) + "/examples/";
 
 Document readSong(const std::string& path, bool) {
-    Document document;
-    if (isMacroPath(path)) {
-        document.loadMacro(path);
-    } else {
-        document.loadXML(path);
-    }
-    return document;
+    return readDocument(std::filesystem::path(path)).document;
 }
 
 std::string writeBook(const Songbook& book) {
@@ -226,17 +221,18 @@ TEST(Songbook, BadSongsStopTheBookOrAreLeftOut) {
         strict.plan();
         FAIL() << "a bad song was accepted";
     } catch (const Error& error) {
-        EXPECT_STREQ(error.what(),
-                     "bad.qbma, line 1: Command tempi not understood. The commands are title, "
-                     "subtitle, arranger, composer, tempo, timesig, chord, section and rem.");
+        EXPECT_EQ(error.what(), paths[0] +
+                                    ", line 1: Command tempi not understood. The commands are "
+                                    "title, subtitle, arranger, composer, tempo, timesig, chord, "
+                                    "section and rem.");
     }
 
     Songbook lenient(paths, Style(), {"", true}, readSong);
     std::vector<std::string> skipped;
     lenient.plan({}, [&](const std::string& path, const std::string& message) {
         skipped.push_back(message);
-        EXPECT_TRUE(message.starts_with(std::filesystem::path(path).filename().string()) ||
-                    message.starts_with(path + ": "))
+        // Each message names the song by its path, as the reader's own do.
+        EXPECT_TRUE(message.starts_with(path + ": ") || message.starts_with(path + ", line "))
             << message;
     });
     ASSERT_EQ(skipped.size(), 3u);

@@ -78,9 +78,10 @@ TEST(Cli, ReportsFailuresAndLeavesNothingBehind) {
     const auto output = dir / "out.qbml";
     auto result = run(cli, {"convert", (dir / "bad.QBMA").string(), output.string()});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.err,
-              "bad.QBMA, line 1: Command tempi not understood. The commands are title, subtitle, "
-              "arranger, composer, tempo, timesig, chord, section and rem.\n");
+    EXPECT_EQ(result.err, (dir / "bad.QBMA").string() +
+                              ", line 1: Command tempi not understood. The commands are title, "
+                              "subtitle, arranger, composer, tempo, timesig, chord, section and "
+                              "rem.\n");
     EXPECT_FALSE(std::filesystem::exists(output));
 
     result = run(cli, {"check", (dir / "missing.qbml").string()});
@@ -106,6 +107,41 @@ TEST(Cli, ReportsFailuresAndLeavesNothingBehind) {
         EXPECT_EQ(readText(song), readText(examples + "twelve-bar-blues.qbml"));
         EXPECT_TRUE(std::filesystem::is_symlink(dir / "soft.qbml"));
     }
+}
+
+// Messages name a file as it was given, folders and all, as a compiler's do: songs of one name
+// from many folders are told apart.
+TEST(Cli, MessagesNameTheFileAsGiven) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "songs" / "verse");
+    std::filesystem::create_directories(dir / "songs" / "chorus");
+    writeText(dir / "songs" / "verse" / "in.qbml",
+              "<quillbar><section name='S'><block /></section></quillbar>");
+    writeText(dir / "songs" / "chorus" / "in.qbml", readText(examples + "twelve-bar-blues.qbml"));
+    const auto inDir = [&dir](std::vector<std::string> args) {
+        args.insert(args.begin(), {"-c", "cd \"$0\" && exec \"$@\"", dir.path().string(), cli});
+        return run("/bin/sh", args);
+    };
+    const std::string verse = "songs/verse/in.qbml, line 1: A block of section S has no length.\n";
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"check", "songs/verse/in.qbml"}, verse},
+        {{"convert", "songs/verse/in.qbml", "out.cho"}, verse},
+        {{"book", "book.pdf", "songs/chorus/in.qbml", "songs/verse/in.qbml"}, verse},
+        {{"render", "songs/chorus/in.qbml", "out.pdf", "--beat-width", "30"},
+         "songs/chorus/in.qbml: Two bars of 4 beats do not fit across the page: make the beat "
+         "width or the margins smaller.\n"},
+        {{"transpose", "songs/verse/missing.qbml", "out.qbml", "--semitones", "2"},
+         "Cannot open songs/verse/missing.qbml: No such file or directory\n"},
+        {{"check", "/dev/null"}, "/dev/null, line 1: The file holds no XML element.\n"},
+        {{"check", "--chordpro", "/dev/null"}, ""},
+    };
+    for (const auto& [args, message] : cases) {
+        const auto result = inDir(args);
+        EXPECT_EQ(result.exitCode, message.empty() ? 0 : 1) << args.front();
+        EXPECT_EQ(result.err, message) << args.front();
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.cho"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "book.pdf"));
 }
 
 // Runs the tool with standard input read from a file.
@@ -209,6 +245,14 @@ TEST(Cli, AnswersTheCommandLine) {
          2,
          err,
          {"Option --line-spacing needs a value (NUMBER).", "Usage: quillbar-cli render"}},
+        {{"render", input, "-", "--unit", "mm", "-l"},
+         2,
+         err,
+         {"Option --line-spacing needs a value (NUMBER).", "Usage: quillbar-cli render"}},
+        {{"transpose", input, "-", "--to"},
+         2,
+         err,
+         {"Option --to needs a value (KEY).", "Usage: quillbar-cli transpose"}},
         {{"render", input, "-", "-p", "A3"},
          2,
          err,
@@ -463,9 +507,9 @@ TEST(CliTranspose, RefusesCollisionsAndWrongUsage) {
     auto result =
         run(cli, {"transpose", song, output.string(), "--semitones", "3", "--prefer", "sharps"});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.err,
-              "enharmonic.qbml: The chords A♯ and B♭ would both be named C♯: nothing was "
-              "transposed.\n");
+    EXPECT_EQ(result.err, song +
+                              ": The chords A♯ and B♭ would both be named C♯: nothing was "
+                              "transposed.\n");
     EXPECT_FALSE(std::filesystem::exists(output));
     // The same with flats is no collision.
     result = run(cli, {"transpose", song, output.string(), "--semitones", "3"});
@@ -538,15 +582,18 @@ TEST(CliChordPro, RendersASongOfEightGridsInOneCommand) {
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err,
-              "lighthouse-keeper.cho: Directive {key: D} is not kept: the chart has no key.\n"
-              "lighthouse-keeper.cho: Repeats and endings in the grid at line 28 were written out "
-              "in full: the chart has no repeat signs.\n"
-              "lighthouse-keeper.cho: Bar repeat signs (% and %%) in the grid at line 38 were "
-              "written out in full: the chart has no repeat signs.\n"
-              "lighthouse-keeper.cho: Repeats and endings in the grid at line 48 were written out "
-              "in full: the chart has no repeat signs.\n"
-              "lighthouse-keeper.cho: Bar repeat signs (% and %%) in the grid at line 57 were "
-              "written out in full: the chart has no repeat signs.\n");
+              song + ": Directive {key: D} is not kept: the chart has no key.\n" + song +
+                  ": Repeats and endings in the grid at line 28 were written out in full: the "
+                  "chart has no repeat signs.\n" +
+                  song +
+                  ": Bar repeat signs (% and %%) in the grid at line 38 were written out in "
+                  "full: the chart has no repeat signs.\n" +
+                  song +
+                  ": Repeats and endings in the grid at line 48 were written out in full: the "
+                  "chart has no repeat signs.\n" +
+                  song +
+                  ": Bar repeat signs (% and %%) in the grid at line 57 were written out in "
+                  "full: the chart has no repeat signs.\n");
     const test::PdfDocument pdf = test::readPdf(readText(output));
     ASSERT_FALSE(pdf.pages.empty());
     EXPECT_EQ(pdf.title, "The Lighthouse Keeper");
@@ -571,7 +618,7 @@ TEST(CliChordPro, ConvertsBothWaysAndFillsVoicings) {
     auto result = run(cli, {"convert", lanterns, (dir / "lanterns.CHO").string()});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.err, "");
-    ImportReport report;
+    Report report;
     EXPECT_EQ(loadChordPro(dir / "lanterns.CHO", report), Document::newFromXML(lanterns));
     result = run(cli, {"convert", (dir / "lanterns.CHO").string(), (dir / "back.qbml").string()});
     ASSERT_EQ(result.exitCode, 0) << result.err;
@@ -581,13 +628,16 @@ TEST(CliChordPro, ConvertsBothWaysAndFillsVoicings) {
     writeText(dir / "song.qbma", "\\title Notes\n\\chord C\n\\chord F\n\\section A\nC,1.25\n");
     result = run(cli, {"convert", (dir / "song.qbma").string(), (dir / "song.chopro").string()});
     ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::string written = (dir / "song.chopro").string();
     EXPECT_EQ(result.err,
-              "song.chopro: Chord F has no voicing and no block plays it, so a grid cannot hold "
-              "it.\n"
-              "song.chopro: A block of section \"A\" lasts 1.25 beats, which a grid cannot hold; "
-              "it was written as 1.5 beats.\n"
-              "song.chopro: Section \"A\" ends half-way through a beat; its last block was "
-              "written half a beat longer.\n");
+              written +
+                  ": Chord F has no voicing and no block plays it, so a grid cannot hold it.\n" +
+                  written +
+                  ": A block of section \"A\" lasts 1.25 beats, which a grid cannot hold; it was "
+                  "written as 1.5 beats.\n" +
+                  written +
+                  ": Section \"A\" ends half-way through a beat; its last block was written half "
+                  "a beat longer.\n");
 
     // Chords without definitions get the table's voicings when asked, whatever the format.
     writeText(dir / "bare.pro", "{title: Bare}\n{sog}\n| G . Em7 . | Cmaj9 . . . |\n{eog}\n");
@@ -620,9 +670,9 @@ TEST(CliChordPro, ConvertsBothWaysAndFillsVoicings) {
     writeText(dir / "open.cho", "{title: Open}\n{start_of_grid}\n| C . . . |\n");
     result = run(cli, {"check", (dir / "open.cho").string()});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.err,
-              "open.cho, line 2: The grid that starts here is not closed: {end_of_grid} is "
-              "missing.\n");
+    EXPECT_EQ(result.err, (dir / "open.cho").string() +
+                              ", line 2: The grid that starts here is not closed: {end_of_grid} "
+                              "is missing.\n");
     result = run(cli, {"render", (dir / "open.cho").string(), (dir / "open.pdf").string()});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_FALSE(std::filesystem::exists(dir / "open.pdf"));
@@ -646,8 +696,11 @@ TEST(CliBook, MakesABookWithContentsPageNumbersAndBookmarks) {
     // The ChordPro song's report comes once, though the song is read twice; no progress line
     // when standard error is not a terminal.
     EXPECT_EQ(result.err.find("\r"), std::string::npos);
-    EXPECT_EQ(result.err.find("keeper.cho: Directive {key: D} is not kept"), 0u) << result.err;
-    EXPECT_EQ(result.err.find("Directive {key: D}", 20), std::string::npos) << result.err;
+    // The song is named by its path as the list gives it, relative to the list's folder.
+    const std::string keeper = (dir / "lists" / ".." / "keeper.cho").string();
+    EXPECT_EQ(result.err.find(keeper + ": Directive {key: D} is not kept"), 0u) << result.err;
+    EXPECT_EQ(result.err.find("Directive {key: D}", keeper.size() + 10), std::string::npos)
+        << result.err;
 
     const test::PdfDocument pdf = test::readPdf(readText(output));
     EXPECT_EQ(pdf.title, "Harbour Session");
@@ -695,8 +748,9 @@ TEST(CliBook, ABadSongStopsTheBookUnlessSkipped) {
     const std::string missing = (dir / "missing.qbml").string();
     const std::string output = (dir / "book.pdf").string();
     const std::string badReason =
-        "bad.qbma, line 1: Command tempi not understood. The commands are title, subtitle, "
-        "arranger, composer, tempo, timesig, chord, section and rem.\n";
+        bad +
+        ", line 1: Command tempi not understood. The commands are title, subtitle, arranger, "
+        "composer, tempo, timesig, chord, section and rem.\n";
 
     auto result = run(cli, {"book", output, examples + "paper-lanterns.qbml", bad, missing});
     EXPECT_EQ(result.exitCode, 1);

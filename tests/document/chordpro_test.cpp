@@ -8,6 +8,7 @@
 #include "document/chordpro_reader.h"
 #include "document/chordpro_writer.h"
 #include "document/document.h"
+#include "document/formats.h"
 #include "support/temp_dir.h"
 
 namespace quillbar {
@@ -15,8 +16,8 @@ namespace {
 
 const std::string examples = std::string(QUILLBAR_SOURCE_DIR) + "/examples/";
 
-Document read(const std::string& text, ImportReport* report = nullptr) {
-    ImportReport scratch;
+Document read(const std::string& text, Report* report = nullptr) {
+    Report scratch;
     return readChordPro(text, "song.cho", report ? *report : scratch);
 }
 
@@ -40,14 +41,14 @@ std::string blocksOf(const Section& section) {
     return text;
 }
 
-bool reportHas(const ImportReport& report, const std::string& words) {
-    return std::any_of(report.points.begin(), report.points.end(), [&](const std::string& point) {
+bool reportHas(const Report& report, const std::string& words) {
+    return std::any_of(report.notes.begin(), report.notes.end(), [&](const std::string& point) {
         return point.find(words) != std::string::npos;
     });
 }
 
 TEST(ChordProReader, ReadsTheMetadata) {
-    ImportReport report;
+    Report report;
     const Document d = read(
         "# a comment line\n{t: Harbour Lights}\n{st: a slow air}\n{artist: The Band}\n"
         "{composer: Ines Calder}\n{arranger: Jo}\n{tempo: 84 (gently)}\n{time: 6/8}\n{time: 3/4}\n"
@@ -106,7 +107,7 @@ TEST(ChordProReader, ReadsGridCells) {
 }
 
 TEST(ChordProReader, NamesGridsByLabelOrComment) {
-    ImportReport report;
+    Report report;
     const Document d = read(
         "{start_of_grid 1+4x4+1}\n| C . . . |\n{end_of_grid}\n"
         "{sog: 4x3 Intro part}\n| C . . |\n{eog}\n"
@@ -127,7 +128,7 @@ TEST(ChordProReader, NamesGridsByLabelOrComment) {
 }
 
 TEST(ChordProReader, ReadsLyricsAsOneBarAChord) {
-    ImportReport report;
+    Report report;
     const Document d = read(
         "{time: 3/4}\n"
         "[C]Lines before any [G]label\n"
@@ -159,13 +160,13 @@ TEST(ChordProReader, ReadsLyricsAsOneBarAChord) {
     EXPECT_EQ(names, (std::vector<std::string>{"C", "G", "Am", "F", "G7"}));
     EXPECT_EQ(d.sectionList[2].blockList[0].chord, d.chordList[0]);
 
-    ImportReport recall;
+    Report recall;
     read("{chorus}\n", &recall);
     EXPECT_TRUE(reportHas(recall, "{chorus} at line 1 repeats no chorus"));
 }
 
 TEST(ChordProReader, ReadsChordDefinitions) {
-    ImportReport report;
+    Report report;
     const Document d = read(
         "{define: Bb base-fret 1 frets 1 1 3 3 3 1 fingers 1 1 2 3 4 1}\n"
         "{define D7 base-fret 3 frets x 3 2 3 1 X}\n"
@@ -239,7 +240,7 @@ TEST(ChordProReader, ReportsErrorsWithTheirLines) {
 }
 
 TEST(ChordProReader, IsLenientWithWhatItDoesNotUse) {
-    ImportReport report;
+    Report report;
     const Document d = read(
         "{unknown_thing}\n{eog}\n{sov\n[C]x\n{textblock}\n{start_of_abc}\nX:1\n"
         "{end_of_abc}\n{title-ukulele: Not mine}\n{new_song}\n{title: Second}\n",
@@ -252,42 +253,37 @@ TEST(ChordProReader, IsLenientWithWhatItDoesNotUse) {
 
 TEST(ChordProFiles, AreToldByTheirExtension) {
     for (const char* name : {"a.cho", "a.CHO", "a.chopro", "a.ChordPro", "a.crd", "dir.x/a.pro"}) {
-        EXPECT_TRUE(isChordProPath(name)) << name;
+        EXPECT_EQ(formatOf(name), formatNamed("chordpro")) << name;
     }
     for (const char* name : {"a.qbml", "a.qbma", "cho", "a.cho.txt", "a.pro/x"}) {
-        EXPECT_FALSE(isChordProPath(name)) << name;
+        EXPECT_NE(formatOf(name), formatNamed("chordpro")) << name;
     }
     test::TempDir dir;
     { std::ofstream(dir / "Song.CRD") << "{title: From a file}\n{sog}\n| C |\n"; }
-    ImportReport report;
+    Report report;
     try {
         loadChordPro(dir / "Song.CRD", report);
         ADD_FAILURE() << "no error";
     } catch (const Error& error) {
-        EXPECT_STREQ(error.what(),
-                     "Song.CRD, line 2: The grid that starts here is not closed: "
-                     "{end_of_grid} is missing.");
+        EXPECT_EQ(error.what(), (dir / "Song.CRD").string() +
+                                    ", line 2: The grid that starts here is not closed: "
+                                    "{end_of_grid} is missing.");
     }
 }
 
-Document roundTrip(const Document& document, std::vector<std::string>& report) {
+Document roundTrip(const Document& document, Report& report) {
     const std::string text = writeChordPro(document, report);
-    ImportReport back;
+    Report back;
     return readChordPro(text, "written.cho", back);
 }
 
 TEST(ChordProWriter, WritesTheExamplesSoThatTheyReadBack) {
     for (const char* name :
          {"paper-lanterns.qbml", "twelve-bar-blues.qbml", "harbour-waltz.qbma"}) {
-        Document document;
-        if (isMacroPath(name)) {
-            document.loadMacro(examples + name);
-        } else {
-            document.loadXML(examples + name);
-        }
-        std::vector<std::string> report;
+        const Document document = readDocument(examples + name).document;
+        Report report;
         EXPECT_EQ(roundTrip(document, report), document) << name;
-        EXPECT_TRUE(report.empty()) << name << ": " << report.front();
+        EXPECT_TRUE(report.empty()) << name << ": " << report.notes.front();
     }
 }
 
@@ -304,9 +300,9 @@ TEST(ChordProWriter, WritesGridsAndDefinitions) {
         {Section({Block(1.5, g), Block(0.5, bare), Block(2), Block(3, late)}, "Say \"A\""),
          Section({Block(0.5, slash), Block(3.5, high)}), Section({}, "")},
         "Title } with a brace", "", "Composer", std::nullopt, 3, "slow");
-    std::vector<std::string> report;
+    Report report;
     const std::string text = writeChordPro(document, report);
-    EXPECT_TRUE(report.empty()) << report.front();
+    EXPECT_TRUE(report.empty()) << report.notes.front();
     EXPECT_EQ(text,
               "{title: Title } with a brace}\n{subtitle: }\n{composer: Composer}\n{tempo: slow}\n"
               "{time: 3/4}\n\n"
@@ -319,7 +315,7 @@ TEST(ChordProWriter, WritesGridsAndDefinitions) {
               "| G .~Em N.C. | . C . | . |\n{end_of_grid}\n"
               "\n{start_of_grid shape=\"4x3\"}\n| D/F♯~A7 . . | . |\n{end_of_grid}\n"
               "\n{start_of_grid shape=\"4x3\" label=\"\"}\n{end_of_grid}\n");
-    ImportReport back;
+    Report back;
     EXPECT_EQ(readChordPro(text, "", back), document);
 
     // Chords without voicings that the grids play out of their list order are defined, in order.
@@ -327,7 +323,7 @@ TEST(ChordProWriter, WritesGridsAndDefinitions) {
     auto b = std::make_shared<Chord>("B");
     auto c = std::make_shared<Chord>("C");
     const Document outOfOrder({a, b, c}, {Section({Block(1, c), Block(1, b), Block(1, a)})});
-    report.clear();
+    report.notes.clear();
     EXPECT_EQ(roundTrip(outOfOrder, report), outOfOrder);
     EXPECT_TRUE(report.empty());
 }
@@ -335,22 +331,22 @@ TEST(ChordProWriter, WritesGridsAndDefinitions) {
 // Keys count from the root of the chord's name, read as everywhere else: C6/9 has root C (9 is no
 // bass note), and a word such as Bridge has no root, in either direction.
 TEST(ChordProKeys, CountFromTheRootOfTheChordsName) {
-    ImportReport report;
+    Report report;
     Document d = read("{define: C6/9 keys 0 4 7 9 14}\n{define: Bridge keys 0 4 7}\n", &report);
     EXPECT_EQ(d.chordList[0]->voicings, (VoicingMap{{"piano", {"C", "E", "G", "A", "D"}}}));
     EXPECT_TRUE(d.chordList[1]->voicings.empty());
     EXPECT_TRUE(reportHas(report, "The keys of chord Bridge at line 2 are not kept"));
 
-    std::vector<std::string> written;
+    Report written;
     const std::string text = writeChordPro(d, written);
     EXPECT_NE(text.find("{define: C6/9 keys 0 4 7 9 14}"), std::string::npos) << text;
     d.chordList[1]->voicings.set("piano", {"B", "D♯", "F♯"});
-    written.clear();
+    written.notes.clear();
     writeChordPro(d, written);
-    EXPECT_NE(std::find(written.begin(), written.end(),
+    EXPECT_NE(std::find(written.notes.begin(), written.notes.end(),
                         "The piano voicing of chord Bridge was not written: keys count from a root "
                         "note, which the name lacks."),
-              written.end());
+              written.notes.end());
 }
 
 TEST(ChordProWriter, ReportsWhatAGridCannotHold) {
@@ -362,7 +358,7 @@ TEST(ChordProWriter, ReportsWhatAGridCannotHold) {
         {c, unused, odd},
         {Section({Block(1.0 / 3, c), Block(2, nullptr, "softly"), Block(0.1), Block(1.75, c)},
                  "Verse")});
-    std::vector<std::string> report;
+    Report report;
     writeChordPro(document, report);
     const std::vector<std::string> expected = {
         "Chord \"N.C.\" cannot be named in a grid or a definition as it is written.",
@@ -383,7 +379,7 @@ TEST(ChordProWriter, ReportsWhatAGridCannotHold) {
         "Section \"Verse\" ends half-way through a beat; its last block was written half a beat "
         "longer.",
     };
-    EXPECT_EQ(report, expected);
+    EXPECT_EQ(report.notes, expected);
 }
 
 }  // namespace

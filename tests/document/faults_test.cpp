@@ -177,7 +177,7 @@ TEST(ReadingFails, DamagedMacroFilesFailCleanly) {
         false);
 }
 
-// A message from a file names it (not the folder it is in) and the line of the fault.
+// A message from a file names it as it was given, folders and all, and the line of the fault.
 TEST(ReadingFails, TheMessageNamesTheFileAndTheLine) {
     TempDir dir;
     const auto xml = dir / "song.qbml";
@@ -185,11 +185,11 @@ TEST(ReadingFails, TheMessageNamesTheFileAndTheLine) {
                        "<section name='S'><block /></section>\n</quillbar>\n");
     const auto macro = dir / "song.qbma";
     writeText(macro, "\\title Song\n\\rem\n\\bogus x\n");
-    const std::pair<std::function<void(Document&)>, const char*> cases[] = {
+    const std::pair<std::function<void(Document&)>, std::string> cases[] = {
         {[&](Document& d) { d.loadXML(xml); },
-         "song.qbml, line 12: A block of section S has no length."},
+         xml.string() + ", line 12: A block of section S has no length."},
         {[&](Document& d) { d.loadMacro(macro); },
-         "song.qbma, line 2: Statement \\rem has no text after its command."},
+         macro.string() + ", line 2: Statement \\rem has no text after its command."},
     };
     for (const auto& [load, message] : cases) {
         Document document;
@@ -197,7 +197,7 @@ TEST(ReadingFails, TheMessageNamesTheFileAndTheLine) {
             load(document);
             ADD_FAILURE() << message;
         } catch (const Error& error) {
-            EXPECT_STREQ(error.what(), message);
+            EXPECT_EQ(error.what(), message);
         }
     }
     writeText(macro, "\\title Song\n\\bogus x\n");
@@ -205,9 +205,10 @@ TEST(ReadingFails, TheMessageNamesTheFileAndTheLine) {
         Document().loadMacro(macro);
         ADD_FAILURE();
     } catch (const Error& error) {
-        EXPECT_STREQ(error.what(),
-                     "song.qbma, line 2: Command bogus not understood. The commands are title, "
-                     "subtitle, arranger, composer, tempo, timesig, chord, section and rem.");
+        EXPECT_EQ(error.what(),
+                  macro.string() +
+                      ", line 2: Command bogus not understood. The commands are title, "
+                      "subtitle, arranger, composer, tempo, timesig, chord, section and rem.");
     }
 }
 

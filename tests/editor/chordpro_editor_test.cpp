@@ -165,9 +165,9 @@ TEST_F(ChordProEditor, ExportWritesASongThatReadsBackAsTheDocument) {
     EXPECT_EQ(filters, QStringList{"ChordPro files (*.cho *.chopro *.chordpro *.crd *.pro)"});
     const auto written = dir / "lanterns.cho";
     ASSERT_TRUE(std::filesystem::exists(written));
-    ImportReport readBack;
+    Report readBack;
     EXPECT_EQ(readChordPro(readText(written), "lanterns.cho", readBack), user.doc());
-    EXPECT_TRUE(readBack.points.empty());
+    EXPECT_TRUE(readBack.empty());
     // Exporting is not saving: the document keeps its file and its saved state.
     EXPECT_EQ(*user.window().model().filePath(), test::examplePath("paper-lanterns.qbml"));
     EXPECT_FALSE(user.window().model().isModified());

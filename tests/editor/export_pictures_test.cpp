@@ -4,6 +4,7 @@
 
 #include <QFileDialog>
 #include <QImage>
+#include <QSet>
 #include <QXmlStreamReader>
 #include <set>
 
@@ -107,6 +108,34 @@ TEST_F(ExportPictures, ANameWithoutExtensionTakesTheChosenType) {
     EXPECT_EQ(QImage(qpath(dir / "short.png")).size(), QSize(1240, 1754));
     const std::vector<QString> texts = svgTexts(dir / "short.svg");
     EXPECT_NE(std::find(texts.begin(), texts.end(), "Short"), texts.end());
+}
+
+// The Export submenu names each entry by what it writes, each with a mnemonic of its own. PNG… and
+// SVG… offer their own type first: a name without an extension gets theirs.
+TEST_F(ExportPictures, EachEntryOfTheSubmenuWritesWhatItNames) {
+    Driver user;
+    user.type(user.form().titleLineEdit, "Short");  // one page
+    QStringList texts;
+    QSet<QChar> mnemonics;
+    for (const QAction* action : user.form().menuExport->actions()) {
+        texts << action->text();
+        const int amp = action->text().indexOf('&');
+        ASSERT_GE(amp, 0) << action->text().toStdString();
+        EXPECT_FALSE(mnemonics.contains(action->text()[amp + 1].toLower()));
+        mnemonics.insert(action->text()[amp + 1].toLower());
+    }
+    EXPECT_EQ(texts, (QStringList{"&PDF\u2026", "P&NG\u2026", "&SVG\u2026", "&ChordPro\u2026"}));
+
+    user.modals().expect(exportTo(qpath(dir / "short")));
+    user.trigger(user.form().actionExportPNG);
+    user.modals().expect(exportTo(qpath(dir / "short")));
+    user.trigger(user.form().actionExportSVG);
+    user.modals().expect(exportTo(qpath(dir / "chart.pdf")));
+    user.trigger(user.form().actionSave_PDF);
+    EXPECT_TRUE(user.modals().allAnswered());
+    EXPECT_EQ(filesIn(dir), (std::set<std::string>{"short.png", "short.svg", "chart.pdf"}));
+    EXPECT_EQ(QImage(qpath(dir / "short.png")).size(), QSize(1240, 1754));
+    EXPECT_TRUE(readText(dir / "chart.pdf").starts_with("%PDF-"));
 }
 
 }  // namespace

@@ -94,9 +94,10 @@ TEST_F(Lifecycle, OpensXmlAndMacroFilesAndRecordsOnlyGoodReads) {
         choose(qpath(macro), &startedIn)(modal);
     });
     user.trigger(user.form().actionOpen);
+    // Each format is labelled as in every other dialog (the table of formats).
     EXPECT_EQ(filter,
               "All Quillbar files (*.xml *.qbml *.qbma *.cho *.chopro *.chordpro *.crd *.pro);;"
-              "Quillbar Markup Language files (*.xml *.qbml);;Quillbar Macro files (*.qbma);;"
+              "Quillbar ML files (*.xml *.qbml);;Quillbar Macro files (*.qbma);;"
               "ChordPro files (*.cho *.chopro *.chordpro *.crd *.pro)");
     EXPECT_EQ(startedIn, QDir::homePath());
     EXPECT_EQ(user.doc().title, "From macro");

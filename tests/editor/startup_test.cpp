@@ -76,9 +76,10 @@ TEST(StartUp, WithAnUnreadableFileShowsTheBoxFirst) {
     modals.press(QMessageBox::Ok);
     const auto window = makeWindow(QString::fromStdString((dir / "broken.qbml").string()));
     ASSERT_EQ(modals.titles(), std::vector<QString>{"File cannot be opened"});
-    // The box names the file and gives the reader's reason.
+    // The box names the file and gives the reader's reason, which names it as it was given.
     EXPECT_EQ(modals.seen()[0].text, "The file broken.qbml cannot be opened.");
-    EXPECT_TRUE(modals.seen()[0].informativeText.startsWith("broken.qbml, line 1: "))
+    EXPECT_TRUE(modals.seen()[0].informativeText.startsWith(
+        QString::fromStdString((dir / "broken.qbml").string()) + ", line 1: "))
         << modals.seen()[0].informativeText.toStdString();
     EXPECT_EQ(window->windowTitle(), "Quillbar");
     EXPECT_FALSE(window->model().filePath());

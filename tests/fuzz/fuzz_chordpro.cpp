@@ -13,17 +13,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace quillbar;
     Document document;
     try {
-        ImportReport report;
+        Report report;
         document = readChordPro(std::string_view(reinterpret_cast<const char*>(data), size),
                                 "fuzz.cho", report);
     } catch (const Error&) {
         return 0;
     }
     fuzz::checkWrittenReadsBack(document);
-    std::vector<std::string> written;
+    Report written;
     const std::string text = writeChordPro(document, written);
     try {
-        ImportReport report;
+        Report report;
         const Document back = readChordPro(text, "written.cho", report);
         if (written.empty() && !(back == document)) {
             std::abort();

@@ -32,7 +32,7 @@ Document example(const std::string& file) {
 Pictures chartPictures(ChartFormat format, const Document& document, const Style& style,
                        PictureOptions options = {}) {
     const Renderer renderer(document, style);
-    const PageTemplate page = renderer.pageTemplate();
+    const PageTemplate page = pageTemplate(style);
     return drawPictures(format, page.pageWidth, page.pageHeight, options,
                         [&](Canvas& canvas) { renderer.draw(canvas); });
 }
@@ -357,17 +357,8 @@ TEST(SvgPictures, StayWellFormedWhateverTheText) {
               std::string::npos);
 }
 
-TEST(PicturePaths, FollowTheOutputsExtensionAndNumberSeveralPages) {
-    const struct {
-        const char* output;
-        ChartFormat format;
-    } formats[] = {{"song.png", ChartFormat::Png}, {"a/Song.PNG", ChartFormat::Png},
-                   {"song.Svg", ChartFormat::Svg}, {"song.pdf", ChartFormat::Pdf},
-                   {"song", ChartFormat::Pdf},     {"png", ChartFormat::Pdf},
-                   {"-", ChartFormat::Pdf}};
-    for (const auto& c : formats) {
-        EXPECT_EQ(chartFormatOf(c.output), c.format) << c.output;
-    }
+// Which format an output's name asks for is tested with the format table (chart/export_test).
+TEST(PicturePaths, NumberSeveralPages) {
     const struct {
         const char* output;
         int page, pages;

@@ -1,0 +1,133 @@
+#include "formats.h"
+
+#include <algorithm>
+
+#include "chordpro_reader.h"
+#include "chordpro_writer.h"
+#include "file_io.h"
+#include "macro_format.h"
+#include "xml_format.h"
+
+namespace quillbar {
+
+namespace {
+
+Document readXml(std::string_view bytes, const std::string& sourceName, Report&) {
+    return parseXML(bytes, sourceName);
+}
+
+std::string writeXml(const Document& document, Report&) {
+    return writeXML(document);
+}
+
+Document readMacro(std::string_view bytes, const std::string& sourceName, Report&) {
+    return parseMacro(bytes, Document(), sourceName);
+}
+
+const std::vector<Format>& table() {
+    using Kind = Format::Kind;
+    static const std::vector<Format> all = {
+        {"qbml",
+         "Quillbar",
+         "Quillbar ML files",
+         {"xml", "qbml"},
+         Kind::Document,
+         readXml,
+         writeXml},
+        {"qbma", "Macro", "Quillbar Macro files", {"qbma"}, Kind::Document, readMacro, nullptr},
+        {"chordpro",
+         "ChordPro",
+         "ChordPro files",
+         {"cho", "chopro", "chordpro", "crd", "pro"},
+         Kind::Document,
+         readChordPro,
+         writeChordPro},
+        {"pdf", "PDF", "PDF files", {"pdf"}, Kind::Output, nullptr, nullptr},
+        {"png", "PNG", "PNG images", {"png"}, Kind::Output, nullptr, nullptr},
+        {"svg", "SVG", "SVG images", {"svg"}, Kind::Output, nullptr, nullptr},
+    };
+    return all;
+}
+
+std::string lowerCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+}  // namespace
+
+std::string Format::filter() const {
+    std::string patterns;
+    for (const std::string_view extension : extensions) {
+        patterns += (patterns.empty() ? "*." : " *.") + std::string(extension);
+    }
+    return std::string(label) + " (" + patterns + ")";
+}
+
+std::string Format::extensionList() const {
+    std::string list;
+    for (std::size_t i = 0; i < extensions.size(); ++i) {
+        if (i > 0) {
+            list += i + 1 == extensions.size() ? " or " : ", ";
+        }
+        list += "." + std::string(extensions[i]);
+    }
+    return list;
+}
+
+std::span<const Format> formats() {
+    return table();
+}
+
+const Format& nativeFormat() {
+    return table().front();
+}
+
+const Format* formatNamed(std::string_view id) {
+    for (const Format& format : table()) {
+        if (format.id == id) {
+            return &format;
+        }
+    }
+    return nullptr;
+}
+
+const Format* formatOf(const std::filesystem::path& path) {
+    const std::string extension = lowerCase(path.extension().string());
+    if (extension.size() < 2) {
+        return nullptr;
+    }
+    for (const Format& format : table()) {
+        if (std::find(format.extensions.begin(), format.extensions.end(),
+                      std::string_view(extension).substr(1)) != format.extensions.end()) {
+            return &format;
+        }
+    }
+    return nullptr;
+}
+
+namespace {
+
+const Format& readerFor(const std::filesystem::path& path, const ReadOptions& options) {
+    const Format* format = options.as != nullptr ? options.as : formatOf(path);
+    return format != nullptr && format->reads() ? *format : nativeFormat();
+}
+
+}  // namespace
+
+ReadResult readDocument(std::string_view bytes, const std::string& sourceName,
+                        const ReadOptions& options) {
+    ReadResult result;
+    result.document = readerFor({}, options).read(bytes, sourceName, result.report);
+    return result;
+}
+
+ReadResult readDocument(const std::filesystem::path& path, const ReadOptions& options) {
+    const Format& format = readerFor(path, options);
+    ReadResult result;
+    result.document = format.read(readFile(path), path.string(), result.report);
+    return result;
+}
+
+}  // namespace quillbar
