@@ -5,6 +5,7 @@
 
 #include "document/chordpro_reader.h"
 #include "document/chordpro_writer.h"
+#include "document/playing_order.h"
 #include "document/xml_format.h"
 #include "document_io.h"
 #include "verbs.h"
@@ -16,12 +17,23 @@ namespace {
 struct ConvertRequest {
     Input input;
     std::string output;
+    bool unroll = false;
 };
 
 // The output's format goes by its extension: ChordPro for a ChordPro name, else XML.
 void convert(const ConvertRequest& request) {
     refuseOverwritingInput(request.input, request.output);
-    const Document document = readDocument(request.input);
+    Document document = readDocument(request.input);
+    if (request.unroll) {
+        try {
+            document = unrolled(document);
+        } catch (const Error& error) {
+            throw Error((request.input.path == "-"
+                             ? std::string("standard input")
+                             : std::filesystem::path(request.input.path).filename().string()) +
+                        ": " + error.what());
+        }
+    }
     if (request.output != "-" && isChordProPath(request.output)) {
         std::vector<std::string> report;
         const std::string text = writeChordPro(document, report);
@@ -42,6 +54,9 @@ void addConvert(CLI::App& app) {
     addOutput(*verb, request->output,
               "the file to write: .qbml, or .cho, .chopro, .chordpro, .crd or .pro for ChordPro");
     addFillVoicings(*verb, request->input);
+    verb->add_flag("--unroll", request->unroll,
+                   "write the form played out: the blocks in the order they are played, without "
+                   "repeat signs, endings or jumps");
     verb->final_callback([request] { convert(*request); });
 }
 
