@@ -158,11 +158,12 @@ int GridReader::repeatTimes(const Bar& bar, const std::vector<int>& ending) {
 }
 
 void GridReader::finish(Section& section, const ChordFor& chordFor) {
-    const bool startLeft = current_.startRepeat || !current_.ending.empty();
+    const bool startLeft = current_.startRepeat || !current_.ending.empty() ||
+                           current_.margin.segno || current_.margin.coda;
     if (!current_.empty()) {
         bars_.push_back(std::move(current_));
     } else if (startLeft) {
-        report_("A repeat start or ending at the end of " + where() +
+        report_("A repeat start, ending, segno or coda at the end of " + where() +
                 " has no bars after it; it was not kept.");
     }
     current_ = Bar();
@@ -237,7 +238,7 @@ void GridReader::finish(Section& section, const ChordFor& chordFor) {
         }
     }
     if (!pending.empty() && bars.size() > 0 && !startLeft) {
-        report_("A repeat start or ending at the end of " + where() +
+        report_("A repeat start, ending, segno or coda at the end of " + where() +
                 " has no beats after it; it was not kept.");
     }
     if (barRepeats_) {

@@ -98,8 +98,9 @@ TEST(ChordProForm, WhatTheFormCannotHoldIsReported) {
         {"|: C . :| x100", "played 100 times is played 2 times"},
         {":| C . |", "A repeat end at the start of the grid at line 1 has no bars before it"},
         {"| C . |:",
-         "A repeat start or ending at the end of the grid at line 1 has no bars after "
-         "it; it was not kept."},
+         "A repeat start, ending, segno or coda at the end of the grid at line 1 has no bars "
+         "after it; it was not kept."},
+        {"| C . |\nCoda |", "A repeat start, ending, segno or coda at the end of the grid"},
         {"| C . | % |",
          "Bar repeat signs (% and %%) in the grid at line 1 were written out in "
          "full: the chart has no bar repeat signs."},
@@ -236,6 +237,17 @@ TEST(ChordProForm, TheWriterReportsTheFormAGridCannotHold) {
         "grid cannot say after another repeat: read back, it goes back to where that one ended.",
     };
     EXPECT_EQ(report, expected);
+
+    // Names a grid reads as bar lines.
+    for (const char* name : {"}", "{", "|2>", ":|:"}) {
+        const Document named({std::make_shared<Chord>(name)}, {});
+        report.clear();
+        writeChordPro(named, report);
+        EXPECT_EQ(report.at(0),
+                  "Chord \"" + std::string(name) +
+                      "\" cannot be named in a grid or a definition as it is written.")
+            << name;
+    }
 }
 
 }  // namespace
