@@ -43,6 +43,7 @@ completions() {
 [ "$(completions quillbar-cli c)" = "convert check" ] || { echo "completion: subcommands"; exit 1; }
 [ "$(completions quillbar-cli render in.qbml --page-size L)" = "Letter Legal" ] ||
     { echo "completion: page sizes"; exit 1; }
+[ "$(completions quillbar-cli convert --u)" = "--unroll" ] || { echo "completion: --unroll"; exit 1; }
 
 # The installed tool finds its font in share/quillbar, beside bin/.
 "$prefix/bin/quillbar-cli" render "$source/examples/harbour-waltz.qbma" "$prefix/waltz.pdf"

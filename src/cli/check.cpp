@@ -1,8 +1,10 @@
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "document/playing_order.h"
 #include "document/text.h"
 #include "document_io.h"
 #include "verbs.h"
@@ -49,6 +51,13 @@ std::string plural(std::size_t count, const char* noun) {
 
 void check(const Input& input) {
     const Document document = readDocument(input);
+    double bars = 0;
+    try {
+        bars = barsPlayed(document);
+    } catch (const Error& error) {
+        // A form that cannot be followed: the message names the block.
+        throw Error(inputName(input) + ": " + error.what());
+    }
     std::size_t blocks = 0;
     double beats = 0;
     for (const auto& section : document.sectionList) {
@@ -58,17 +67,19 @@ void check(const Input& input) {
         }
     }
     const std::string total = formatPlainNumber(beats);
+    const std::string played = formatPlainNumber(bars);
     std::cout << (document.title.empty() ? "(untitled)" : "\"" + oneLine(document.title) + "\"")
               << ": " << plural(document.chordList.size(), "chord") << ", "
               << plural(document.sectionList.size(), "section") << ", " << plural(blocks, "block")
-              << ", " << total << (total == "1" ? " beat" : " beats") << "\n";
+              << ", " << total << (total == "1" ? " beat" : " beats") << ", " << played
+              << (played == "1" ? " bar" : " bars") << " as played\n";
 }
 
 }  // namespace
 
 void addCheck(CLI::App& app) {
-    CLI::App* verb =
-        app.add_subcommand("check", "Read a document and print a one-line summary of it.");
+    CLI::App* verb = app.add_subcommand(
+        "check", "Read a document and print a one-line summary of it, with the bars as played.");
     auto input = std::make_shared<Input>();
     addInput(*verb, *input);
     addFillVoicings(*verb, *input);

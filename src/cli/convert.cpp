@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "document/formats.h"
+#include "document/playing_order.h"
 #include "document_io.h"
 #include "verbs.h"
 
@@ -13,6 +14,7 @@ namespace {
 struct ConvertRequest {
     Input input;
     std::string output;
+    bool unroll = false;
 };
 
 bool writesDocuments(const Format& format) {
@@ -22,7 +24,14 @@ bool writesDocuments(const Format& format) {
 // The output's format goes by its extension: a document format that is written, else XML.
 void convert(const ConvertRequest& request) {
     refuseOverwritingInput(request.input, request.output);
-    const Document document = readDocument(request.input);
+    Document document = readDocument(request.input);
+    if (request.unroll) {
+        try {
+            document = unrolled(document);
+        } catch (const Error& error) {
+            throw Error(inputName(request.input) + ": " + error.what());
+        }
+    }
     const Format* format = request.output == "-" ? nullptr : formatOf(request.output);
     if (format == nullptr || !writesDocuments(*format)) {
         format = &nativeFormat();
@@ -42,6 +51,9 @@ void addConvert(CLI::App& app) {
     addOutput(*verb, request->output,
               "the file to write: " + formatList(writesDocuments) + ", else XML");
     addFillVoicings(*verb, request->input);
+    verb->add_flag("--unroll", request->unroll,
+                   "write the form played out: the blocks in the order they are played, without "
+                   "repeat signs, endings or jumps");
     verb->final_callback([request] { convert(*request); });
 }
 

@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "chordpro_grid.h"
 #include "chordpro_syntax.h"
 #include "common/error.h"
 #include "file_io.h"
@@ -99,7 +100,12 @@ class ChordProReader {
     // Reads one line; false once the rest of the file is to be left unread.
     bool readLine(const std::string& text) {
         const std::string_view trimmed = trim(text);
-        const std::optional<Directive> directive = parseDirective(text);
+        std::optional<Directive> directive = parseDirective(text);
+        // In a grid, a line that starts with a brace on its own starts with a repeat.
+        if (mode_ == Mode::Grid && directive && trimmed.size() > 1 && isBlank(trimmed[1]) &&
+            directive->name != "end_of_grid" && directive->name != "eog") {
+            directive.reset();
+        }
         if (mode_ == Mode::Skip) {
             if (directive && sectionDirective(*directive, "end_of_") == skipping_) {
                 mode_ = Mode::Plain;
@@ -284,10 +290,12 @@ class ChordProReader {
             }
         }
         if (kind == "grid") {
+            std::optional<int> beats;
             if (!attributes) {
                 // The old form: a shape, then label text; either may be missing.
                 const std::vector<std::string_view> words = splitWhitespace(argument);
                 if (!words.empty() && isShape(words.front())) {
+                    beats = shapeBeats(words.front());
                     const std::string_view rest =
                         trim(std::string_view(argument).substr(words.front().size()));
                     if (!rest.empty()) {
@@ -296,16 +304,24 @@ class ChordProReader {
                 } else if (!argument.empty()) {
                     label = argument;
                 }
-            } else if (const auto shape = attributes->find("shape");
-                       shape != attributes->end() && !isShape(shape->second)) {
-                point("The grid shape \"" + excerpt(shape->second) + "\" at " + lineText() +
-                      " is not understood; the grid is read from its bar lines.");
+            } else if (const auto shape = attributes->find("shape"); shape != attributes->end()) {
+                beats = shapeBeats(shape->second);
+            }
+            if (attributes && attributes->contains("shape") && !isShape(attributes->at("shape"))) {
+                point("The grid shape \"" + excerpt(attributes->at("shape")) + "\" at " +
+                      lineText() + " is not understood; the grid is read from its bar lines.");
             }
             doc_.sectionList.emplace_back(std::vector<Block>{}, label ? label : takePendingLabel());
             mode_ = Mode::Grid;
             gridStart_ = line_;
-            bars_.clear();
-            current_ = Bar();
+            grid_.emplace(line_, [this](std::string text) { point(std::move(text)); });
+            // A grid without a shape has the shape of the grid before it.
+            if (beats) {
+                shapeBeats_ = beats;
+            }
+            if (shapeBeats_) {
+                gridBeats_.emplace_back(doc_.sectionList.size() - 1, *shapeBeats_);
+            }
             return;
         }
         if (!attributes && !argument.empty()) {
@@ -396,167 +412,14 @@ class ChordProReader {
 
     // --- grids ---
 
-    void gridLine(std::string_view text) {
-        const std::vector<std::string_view> tokens = splitWhitespace(text);
-        std::size_t first = tokens.size();
-        std::size_t last = 0;
-        for (std::size_t i = 0; i < tokens.size(); ++i) {
-            if (parseBarLine(tokens[i])) {
-                first = std::min(first, i);
-                last = i;
-            }
-        }
-        if (first == tokens.size()) {
-            return;  // no bar line: margin text only
-        }
-        for (std::size_t i = first; i <= last; ++i) {
-            if (const std::optional<BarLine> bar = parseBarLine(tokens[i])) {
-                barLine(*bar);
-            } else {
-                cell(tokens[i]);
-            }
-        }
-    }
-
-    void barLine(const BarLine& bar) {
-        if (bar.endRepeat) {
-            if (!current_.empty()) {
-                current_.endRepeat = true;
-            } else if (!bars_.empty()) {
-                bars_.back().endRepeat = true;
-            }
-        }
-        if (!current_.empty()) {
-            bars_.push_back(std::move(current_));
-            current_ = Bar();
-        }
-        current_.startRepeat = current_.startRepeat || bar.startRepeat;
-        if (bar.ending != 0) {
-            current_.ending = bar.ending;
-        }
-    }
-
-    void cell(std::string_view token) {
-        if (current_.repeatsBefore != 0) {
-            return;  // the cells of a repeated bar are the repeat's own
-        }
-        if (current_.cells.empty() && (token == "%" || token == "%%")) {
-            current_.repeatsBefore = static_cast<int>(token.size());
-            return;
-        }
-        Cell parts;
-        for (std::string_view part : split(token, '~')) {
-            parts.emplace_back(part == "%" ? "." : part);
-        }
-        current_.cells.push_back(std::move(parts));
-    }
-
-    // The bars as written, with the bars that repeat those before them copied out.
-    std::vector<Bar> resolveBarRepeats(bool& barRepeats) {
-        std::vector<Bar> resolved;
-        for (Bar& bar : bars_) {
-            if (bar.repeatsBefore == 0) {
-                resolved.push_back(std::move(bar));
-                continue;
-            }
-            barRepeats = true;
-            const std::size_t count = static_cast<std::size_t>(bar.repeatsBefore);
-            if (resolved.size() < count) {
-                point("A bar repeat sign in the grid at line " + std::to_string(gridStart_) +
-                      " has no bar before it to repeat; it gives no beats.");
-                continue;
-            }
-            const std::size_t from = resolved.size() - count;
-            for (std::size_t i = 0; i < count; ++i) {
-                Bar copy;
-                copy.cells = resolved[from + i].cells;
-                copy.startRepeat = i == 0 && bar.startRepeat;
-                copy.ending = i == 0 ? bar.ending : 0;
-                copy.endRepeat = i + 1 == count && bar.endRepeat;
-                resolved.push_back(std::move(copy));
-            }
-        }
-        return resolved;
-    }
-
-    // The bars in the order they are played: repeats taken once, each ending on its pass.
-    static std::vector<const Bar*> playedBars(const std::vector<Bar>& bars, bool& repeats) {
-        std::vector<const Bar*> played;
-        std::vector<bool> taken(bars.size(), false);
-        std::size_t repeatStart = 0;
-        int pass = 1;
-        std::size_t i = 0;
-        while (i < bars.size()) {
-            const Bar& bar = bars[i];
-            if (bar.startRepeat || bar.endRepeat || bar.ending != 0) {
-                repeats = true;
-            }
-            if (bar.startRepeat && i > repeatStart) {
-                repeatStart = i;
-                pass = 1;
-            }
-            if (bar.ending != 0 && bar.ending != pass) {
-                std::size_t next = i + 1;
-                while (next < bars.size() && bars[next].ending != pass) {
-                    ++next;
-                }
-                if (next < bars.size()) {
-                    i = next;
-                    continue;
-                }
-            }
-            played.push_back(&bar);
-            if (bar.endRepeat) {
-                if (!taken[i]) {
-                    taken[i] = true;
-                    ++pass;
-                    i = repeatStart;
-                    continue;
-                }
-                // Without a start sign the next repeat goes back to here.
-                repeatStart = i + 1;
-                pass = 1;
-            }
-            ++i;
-        }
-        return played;
-    }
+    void gridLine(std::string_view text) { grid_->line(text); }
 
     void finishGrid() {
-        if (!current_.empty()) {
-            bars_.push_back(std::move(current_));
-        }
-        current_ = Bar();
-        bool barRepeats = false;
-        bool repeats = false;
-        const std::vector<Bar> bars = resolveBarRepeats(barRepeats);
         Section& section = doc_.sectionList.back();
-        std::vector<Block>& blocks = section.blockList;
-        for (const Bar* bar : playedBars(bars, repeats)) {
-            for (const Cell& parts : bar->cells) {
-                const double length = 1.0 / static_cast<double>(parts.size());
-                for (const std::string& part : parts) {
-                    if (part.empty() || part == "." || part == "/") {
-                        if (blocks.empty()) {
-                            blocks.emplace_back(0.0);
-                        }
-                        blocks.back().length += length;
-                    } else {
-                        blocks.push_back(blockFor(part, length));
-                    }
-                    reading::checkBlockLength(blocks.back().length, section.name.value_or(""));
-                }
-            }
-        }
-        if (barRepeats) {
-            point("Bar repeat signs (% and %%) in the grid at line " + std::to_string(gridStart_) +
-                  " were written out in full: the chart has no repeat signs.");
-        }
-        if (repeats) {
-            point("Repeats and endings in the grid at line " + std::to_string(gridStart_) +
-                  " were written out in full: the chart has no repeat signs.");
-        }
-        bars_.clear();
+        grid_->finish(section, [this](std::string_view token) -> ChordPtr {
+            return isNoChord(token) ? nullptr : chordNamed(token);
+        });
+        grid_.reset();
     }
 
     // --- chord definitions ---
@@ -672,6 +535,13 @@ class ChordProReader {
         } else if (!artists_.empty()) {
             doc_.composer = join(artists_, ", ");
         }
+        // A grid whose bars have other beats than the song's: the section's own time signature.
+        for (const auto& [section, beats] : gridBeats_) {
+            if (beats != doc_.timeSignature && beats >= minTimeSignature &&
+                beats <= maxTimeSignature) {
+                doc_.sectionList[section].timeSignature = beats;
+            }
+        }
         for (const auto& [section, block] : lyricBlocks_) {
             doc_.sectionList[section].blockList[block].length = doc_.timeSignature;
         }
@@ -700,8 +570,10 @@ class ChordProReader {
     std::optional<std::size_t> lastChorus_;
     std::set<std::pair<std::size_t, std::size_t>> lyricBlocks_;
     long gridStart_ = 0;
-    std::vector<Bar> bars_;
-    Bar current_;
+    std::optional<GridReader> grid_;
+    // Grids whose shape gives the beats to the bar: the section's place and the beats.
+    std::vector<std::pair<std::size_t, int>> gridBeats_;
+    std::optional<int> shapeBeats_;
     bool timeSeen_ = false;
     std::vector<std::string> composers_;
     std::vector<std::string> artists_;

@@ -1,7 +1,8 @@
 #pragma once
 
 // The ChordPro reader: songs written as directives in braces, chords in brackets inside lyrics,
-// chord grids and chord definitions, imported into a document.
+// chord grids and chord definitions, imported into a document. A grid's repeat signs, endings and
+// the form its margin text names are kept as the blocks' marks (see chordpro_grid.h).
 //
 // Strict where a song cannot be read as meant (an unclosed grid, a malformed chord definition, a
 // time that is not beats/unit: Error naming the file and line), lenient elsewhere: what the

@@ -149,8 +149,21 @@ bool isShape(std::string_view text) {
     return !needNumber && numbers <= 4;
 }
 
+std::optional<int> shapeBeats(std::string_view text) {
+    const std::size_t times = text.find('x');
+    if (!isShape(text) || times == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::string_view rest = text.substr(times + 1);
+    return parseInteger(rest.substr(0, rest.find('+')));
+}
+
 std::optional<BarLine> parseBarLine(std::string_view token) {
     BarLine bar;
+    if (token == "{" || token == "}") {
+        (token == "{" ? bar.startRepeat : bar.endRepeat) = true;
+        return bar;
+    }
     std::size_t i = 0;
     while (i < token.size() && token[i] == ':') {
         bar.endRepeat = true;
@@ -170,22 +183,112 @@ std::optional<BarLine> parseBarLine(std::string_view token) {
         bar.startRepeat = true;
         ++i;
     }
-    const std::size_t digits = i;
-    while (i < token.size() && token[i] >= '0' && token[i] <= '9' && i - digits < 3) {
-        ++i;
+    // An ending: numbers divided by commas or dots ("1", "1.", "1,2"), then > when its bracket
+    // lines up under the one before.
+    while (i < token.size() && token[i] >= '0' && token[i] <= '9') {
+        const std::size_t digits = i;
+        while (i < token.size() && token[i] >= '0' && token[i] <= '9' && i - digits < 3) {
+            ++i;
+        }
+        bar.ending.push_back(std::stoi(std::string(token.substr(digits, i - digits))));
+        while (i < token.size() && (token[i] == '.' || token[i] == ',')) {
+            ++i;
+        }
     }
-    if (i > digits) {
-        bar.ending = std::stoi(std::string(token.substr(digits, i - digits)));
-    }
-    // An ending may be followed by a dot or a comma list ("|1.", "|1,2"): its first number counts.
-    while (i < token.size() &&
-           (token[i] == '.' || token[i] == ',' || (token[i] >= '0' && token[i] <= '9'))) {
+    if (i < token.size() && token[i] == '>' && !bar.ending.empty()) {
         ++i;
     }
     if (i != token.size()) {
         return std::nullopt;
     }
     return bar;
+}
+
+std::optional<music::Marks> parseLeftMargin(std::string_view text) {
+    music::Marks marks;
+    for (const std::string_view word : splitWhitespace(text)) {
+        const std::string lower = lowerAscii(word);
+        if (lower == "segno" || word == "\U0001D10B") {
+            marks.segno = true;
+        } else if (lower == "coda" || word == "\U0001D10C") {
+            marks.coda = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (marks.empty()) {
+        return std::nullopt;
+    }
+    return marks;
+}
+
+std::optional<EndMarks> parseRightMargin(std::string_view text) {
+    EndMarks end;
+    if (const std::optional<int> times = parseRepeatTimes(text)) {
+        end.times = times;
+        return end;
+    }
+    const std::vector<std::string_view> words = splitWhitespace(text);
+    for (std::size_t i = 0; i < words.size();) {
+        const std::string lower = lowerAscii(words[i]);
+        const std::string next = i + 1 < words.size() ? lowerAscii(words[i + 1]) : std::string();
+        if (lower == "to" && next == "coda") {
+            end.marks.toCoda = true;
+            i += 2;
+        } else if (lower == "fine") {
+            end.marks.fine = true;
+            ++i;
+        } else if ((lower == "d.s." || lower == "d.c.") && end.marks.jump == music::Jump::None) {
+            // "D.S.", or "D.S. al Coda" and "D.S. al Fine" in three words.
+            std::size_t used = 1;
+            if (next == "al" && i + 2 < words.size()) {
+                used = 3;
+            }
+            std::string written;
+            for (std::size_t k = i; k < i + used; ++k) {
+                written += std::string(words[k]) + " ";
+            }
+            const std::optional<music::Jump> jump = music::jumpNamed(written);
+            if (!jump) {
+                return std::nullopt;
+            }
+            end.marks.jump = *jump;
+            i += used;
+        } else if (const std::optional<int> times = parseRepeatTimes(words[i]);
+                   times && !end.times) {
+            end.times = times;
+            ++i;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (end.marks.empty() && !end.times) {
+        return std::nullopt;
+    }
+    return end;
+}
+
+std::optional<int> parseRepeatTimes(std::string_view text) {
+    std::vector<std::string_view> words = splitWhitespace(text);
+    if (!words.empty() && lowerAscii(words.front()) == "repeat") {
+        words.erase(words.begin());
+    }
+    if (words.size() == 2 && lowerAscii(words.back()) == "times") {
+        return parseInteger(words.front());
+    }
+    if (words.size() != 1) {
+        return std::nullopt;
+    }
+    std::string_view word = words.front();
+    for (const std::string_view sign : {"x", "X", "\u00D7"}) {
+        if (word.starts_with(sign)) {
+            return parseInteger(word.substr(sign.size()));
+        }
+        if (word.ends_with(sign)) {
+            return parseInteger(word.substr(0, word.size() - sign.size()));
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace quillbar::chordpro

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "music/form.h"
+
 namespace quillbar::chordpro {
 
 struct SourceLine {
@@ -23,11 +25,12 @@ struct Directive {
     std::string written;   // the whole directive as quoted in the report
 };
 
-// A bar line: [:]…|…[.][:][ending]. Anything else in a grid is a cell.
+// A bar line: [:]…|…[.][:][ending][>], or { and } for a repeat's start and end. Anything else
+// in a grid is a cell.
 struct BarLine {
     bool endRepeat = false;
     bool startRepeat = false;
-    int ending = 0;
+    std::vector<int> ending;  // the numbers of the ending (volta) it starts, as written
 };
 
 // The lines of the text with CR LF and CR line ends read as LF; a line ending in a backslash goes
@@ -45,19 +48,25 @@ std::optional<std::map<std::string, std::string>> parseAttributes(std::string_vi
 
 // A grid shape: [left+]cells or [left+]measuresxbeats[+right].
 bool isShape(std::string_view text);
-// A bar line: [:]…|…[.][:][ending]; nullopt for anything else, which in a grid is a cell.
+// The beats to the bar a shape gives ([left+]measuresxbeats[+right]); nullopt for other text.
+std::optional<int> shapeBeats(std::string_view text);
+// A bar line: [:]…|…[.][:][ending][>] with an ending "1", "2." or "1,2", or { or }; nullopt for
+// anything else, which in a grid is a cell.
 std::optional<BarLine> parseBarLine(std::string_view token);
 
-using Cell = std::vector<std::string>;  // the parts of one beat, divided by ~
-
-struct Bar {
-    std::vector<Cell> cells;
-    int repeatsBefore = 0;  // 1 for %, 2 for %%: the bar stands for the bars before it
-    bool startRepeat = false;
-    bool endRepeat = false;
-    int ending = 0;
-
-    bool empty() const { return cells.empty() && repeatsBefore == 0; }
+// The form a grid line's margin text gives: before its first bar line "Segno" and "Coda" (or the
+// signs 𝄋 𝄌) for the first bar; after its last "To Coda", "Fine", a jump ("D.S. al Coda") and the
+// times of a repeat ending there ("x3"), in any order and letter case. Nullopt for text that is
+// not all form, which is a margin note.
+std::optional<music::Marks> parseLeftMargin(std::string_view text);
+struct EndMarks {
+    music::Marks marks;  // toCoda, fine, jump
+    std::optional<int> times;
 };
+std::optional<EndMarks> parseRightMargin(std::string_view text);
+
+// The times a repeat is played as margin text after its end gives them: "x3", "3x", "×3",
+// "3 times", "repeat 4 times"; nullopt for any other text.
+std::optional<int> parseRepeatTimes(std::string_view text);
 
 }  // namespace quillbar::chordpro

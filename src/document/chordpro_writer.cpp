@@ -6,6 +6,7 @@
 #include <set>
 
 #include "chordpro_reader.h"
+#include "chordpro_syntax.h"
 #include "common/error.h"
 #include "music/chord_symbol.h"
 #include "parsers.h"
@@ -125,9 +126,7 @@ class ChordProWriter {
             return false;
         }
         // Whatever a grid takes for a bar line.
-        const bool onlyBarMarks = name.find('|') != std::string::npos &&
-                                  name.find_first_not_of("|:.,0123456789") == std::string::npos;
-        return !onlyBarMarks && isValidUtf8(name);
+        return !chordpro::parseBarLine(name) && isValidUtf8(name);
     }
 
     void checkChordList() {
@@ -340,10 +339,98 @@ class ChordProWriter {
         return block.chord->name;
     }
 
+    // The form at the start of a beat: what ends before it and what starts there.
+    struct Boundary {
+        int repeatEnd = 0;
+        bool timesWritten = false;  // the times differ from those a grid implies
+        bool toCoda = false;
+        bool fine = false;
+        music::Jump jump = music::Jump::None;
+        bool repeatStart = false;
+        std::vector<int> ending;
+        bool segno = false;
+        bool coda = false;
+
+        bool startsSomething() const {
+            return repeatEnd > 0 || repeatStart || !ending.empty() || segno || coda;
+        }
+        // The right margin of a line that ends here.
+        std::string margin() const {
+            std::vector<std::string> words;
+            if (timesWritten) {
+                words.push_back("x" + std::to_string(repeatEnd));
+            }
+            if (toCoda) {
+                words.emplace_back("To Coda");
+            }
+            if (fine) {
+                words.emplace_back("Fine");
+            }
+            if (jump != music::Jump::None) {
+                words.emplace_back(music::jumpText(jump));
+            }
+            return join(words, " ");
+        }
+    };
+
+    static std::string endToken(const Boundary& at) { return at.repeatEnd > 0 ? ":|" : "|"; }
+
+    static std::string startToken(const Boundary& at) {
+        std::string token = at.repeatStart ? "|:" : "|";
+        for (std::size_t i = 0; i < at.ending.size(); ++i) {
+            token += (i == 0 ? "" : ",") + std::to_string(at.ending[i]);
+        }
+        return token;
+    }
+
+    // Marks a block's start at half beat `half`; a bar line lies between beats.
+    void startMarks(std::vector<Boundary>& boundaries, std::size_t half, const music::Marks& marks,
+                    const std::string& where) {
+        if (!marks.repeatStart && marks.ending.empty() && !marks.segno && !marks.coda) {
+            return;
+        }
+        if (half % 2 != 0) {
+            point("The repeat start, ending, segno or coda of " + where +
+                  " is not kept: the block starts half-way through a beat, and a grid marks the "
+                  "form between beats.");
+            return;
+        }
+        boundaries.resize(std::max(boundaries.size(), half / 2 + 1));
+        Boundary& at = boundaries[half / 2];
+        at.repeatStart = marks.repeatStart;
+        at.ending = marks.ending;
+        at.segno = marks.segno;
+        at.coda = marks.coda;
+    }
+
+    // Marks a block's end at half beat `half`. `ending` is the ending the block closes.
+    void endMarks(std::vector<Boundary>& boundaries, std::size_t half, const music::Marks& marks,
+                  const std::vector<int>& ending, const std::string& where) {
+        if (marks.repeatEnd == 0 && !marks.toCoda && !marks.fine &&
+            marks.jump == music::Jump::None) {
+            return;
+        }
+        if (half % 2 != 0) {
+            point("The repeat end, \u201CTo Coda\u201D, fine or jump of " + where +
+                  " is not kept: the block ends half-way through a beat, and a grid marks the "
+                  "form between beats.");
+            return;
+        }
+        boundaries.resize(std::max(boundaries.size(), half / 2 + 1));
+        Boundary& at = boundaries[half / 2];
+        at.repeatEnd = marks.repeatEnd;
+        const int implied = ending.empty() ? 2 : std::max(2, ending.back() + 1);
+        at.timesWritten = marks.repeatEnd > 0 && marks.repeatEnd != implied;
+        at.toCoda = marks.toCoda;
+        at.fine = marks.fine;
+        at.jump = marks.jump;
+    }
+
     void grid(const Section& section) {
         const std::string sectionName =
             section.name ? "\"" + excerpt(*section.name) + "\"" : "(unnamed)";
-        const int beats = std::clamp(doc_.timeSignature, minTimeSignature, maxTimeSignature);
+        const int beats = std::clamp(section.timeSignature.value_or(doc_.timeSignature),
+                                     minTimeSignature, maxTimeSignature);
         out_ += "{start_of_grid shape=\"" + std::to_string(barsPerLine) + "x" +
                 std::to_string(beats) + "\"";
         if (section.name) {
@@ -362,10 +449,20 @@ class ChordProWriter {
             out_ += std::string(" label=") + quote + label + quote;
         }
         out_ += "}\n";
+        if (section.timeSignature == doc_.timeSignature) {
+            point("Section " + sectionName +
+                  " sets the song's time signature as its own; read back, it has none of its own.");
+        }
 
-        // Half beats, each the chord that starts there or empty where the block before goes on.
+        // Half beats, each the chord that starts there or empty where the block before goes on;
+        // the form at each beat's start (the last entry for the section's end).
         std::vector<std::string> halves;
-        for (const Block& block : section.blockList) {
+        std::vector<Boundary> boundaries;
+        std::vector<int> ending;  // the ending being written, for a repeat end's count
+        bool repeatOpen = false;
+        bool afterRepeatEnd = false;
+        for (std::size_t i = 0; i < section.blockList.size(); ++i) {
+            const Block& block = section.blockList[i];
             const double wanted = block.length * 2;
             const double rounded = std::isfinite(wanted) ? std::round(std::min(wanted, 4e6)) : 0;
             if (rounded != wanted) {
@@ -378,37 +475,79 @@ class ChordProWriter {
                 point("The notes \"" + excerpt(*block.notes) + "\" of a block of section " +
                       sectionName + " are not kept: a grid has no place for them.");
             }
+            const std::string where =
+                "block " + std::to_string(i + 1) + " of section " + sectionName;
             if (rounded < 1) {
+                if (!block.marks.empty()) {
+                    point("The form marked on " + where + " is left out with the block.");
+                }
                 continue;
             }
+            const music::Marks& marks = block.marks;
+            if (marks.repeatStart) {
+                ending.clear();
+                repeatOpen = true;
+            }
+            if (!marks.ending.empty()) {
+                ending = marks.ending;
+            }
+            startMarks(boundaries, halves.size(), marks, where);
             halves.push_back(cellName(block, sectionName));
             halves.resize(halves.size() + static_cast<std::size_t>(rounded) - 1);
+            const bool last = i + 1 == section.blockList.size();
+            endMarks(boundaries, halves.size() + (last ? halves.size() % 2 : 0), marks, ending,
+                     where);
+            if (marks.repeatEnd > 0) {
+                if (!repeatOpen && ending.empty() && afterRepeatEnd) {
+                    point("The repeat ending at " + where +
+                          " goes back to the section's start, which a grid cannot say after "
+                          "another repeat: read back, it goes back to where that one ended.");
+                }
+                ending.clear();
+                repeatOpen = false;
+                afterRepeatEnd = true;
+            }
         }
         if (halves.size() % 2 != 0) {
             point("Section " + sectionName +
                   " ends half-way through a beat; its last block was written half a beat longer.");
             halves.emplace_back();
         }
+        boundaries.resize(halves.size() / 2 + 1);
+        gridLines(halves, boundaries, static_cast<std::size_t>(beats));
+        out_ += "{end_of_grid}\n";
+    }
 
+    // The grid's lines: a cell a beat, bar lines where bars start and where the form is marked,
+    // a line every `barsPerLine` bars and wherever margin text must start or end one.
+    void gridLines(const std::vector<std::string>& halves, const std::vector<Boundary>& boundaries,
+                   std::size_t beats) {
+        const std::size_t cells = halves.size() / 2;
         std::string line;
-        int cells = 0;
-        for (std::size_t i = 0; i < halves.size(); i += 2) {
-            if (cells % beats == 0) {
-                line += "| ";
+        for (std::size_t c = 0; c < cells; ++c) {
+            const Boundary& here = boundaries[c];
+            if (c > 0 && !line.empty() && (here.segno || here.coda)) {
+                // The signs are written in the margin where a line starts.
+                out_ += line + endToken(here) + "\n";
+                line.clear();
             }
-            const std::string first = halves[i].empty() ? "." : halves[i];
-            line += halves[i + 1].empty() ? first : first + "~" + halves[i + 1];
+            if (line.empty()) {
+                std::string signs =
+                    std::string(here.segno ? "Segno " : "") + (here.coda ? "Coda " : "");
+                line = signs + startToken(here) + " ";
+            } else if (c % beats == 0 || here.startsSomething()) {
+                line += endToken(here) + startToken(here).substr(1) + " ";
+            }
+            const std::string first = halves[2 * c].empty() ? "." : halves[2 * c];
+            line += halves[2 * c + 1].empty() ? first : first + "~" + halves[2 * c + 1];
             line += ' ';
-            ++cells;
-            if (cells % (beats * barsPerLine) == 0) {
-                out_ += line + "|\n";
+            const Boundary& next = boundaries[c + 1];
+            const std::string margin = next.margin();
+            if (c + 1 == cells || (c + 1) % (beats * barsPerLine) == 0 || !margin.empty()) {
+                out_ += line + endToken(next) + (margin.empty() ? "" : " " + margin) + "\n";
                 line.clear();
             }
         }
-        if (!line.empty()) {
-            out_ += line + "|\n";
-        }
-        out_ += "{end_of_grid}\n";
     }
 
     const Document& doc_;

@@ -1,7 +1,12 @@
 #pragma once
 
 // The ChordPro writer: a document as metadata directives, one chord definition per chord with
-// voicings, and each section as a chord grid of one cell a beat.
+// voicings, and each section as a chord grid of one cell a beat, its shape of the section's beats
+// to the bar. The form goes into the grid: repeat starts and ends and endings as bar lines ("|:",
+// ":|", ":|:", "|1,2", ":|2"); segno and coda as margin text where a line starts ("Segno |: C"); a
+// repeat's times other than a grid implies ("x3"), "To Coda", "Fine" and the jumps ("D.S. al
+// Coda") as margin text where a line ends. A mark falls between beats, so one half-way through a
+// beat is reported and left out.
 
 #include <string>
 

@@ -191,7 +191,7 @@ std::vector<std::size_t> Performance::play() {
             int& sentBack = passes_[at];
             if (sentBack + 1 < m.repeatEnd) {
                 ++sentBack;
-                pass = sentBack + 1;
+                ++pass;  // the passes count on across the repeat ends of one repeat
                 at = repeatTarget(at);
                 cameBack = true;
                 continue;

@@ -249,5 +249,30 @@ TEST(Songbook, BadSongsStopTheBookOrAreLeftOut) {
     EXPECT_THROW(Songbook(paths, Style{.bottomMargin = 3}, {}, readSong), Error);
 }
 
+// A song with repeats, endings, a bridge in 3/4 and D.S. al Coda, read from ChordPro as the book
+// reads it: its pages in the book are its chart alone, the form as the chart draws it.
+TEST(Songbook, CarriesTheFormOfEachSong) {
+    const std::string form = std::string(QUILLBAR_FIXTURES) + "/chordpro/harbour-form.cho";
+    const Document song = readSong(form, false);
+    ASSERT_TRUE(song.sectionList[0].blockList[0].marks.repeatStart);
+    ASSERT_EQ(song.sectionList[1].timeSignature, 3);
+
+    const Style style;
+    Songbook book({form}, style, {}, readSong);
+    book.plan();
+    const test::PdfDocument pdf = test::readPdf(writeBook(book));
+    const test::PdfDocument alone = test::readPdf(Renderer(song, style).stream());
+    ASSERT_EQ(pdf.pages.size(), alone.pages.size() + 1);  // after the contents
+    for (std::size_t p = 0; p < alone.pages.size(); ++p) {
+        const test::PdfPage& page = pdf.pages[p + 1];
+        ASSERT_EQ(page.lines.size(), alone.pages[p].lines.size() + 1);  // and the page number
+        for (std::size_t l = 0; l < alone.pages[p].lines.size(); ++l) {
+            EXPECT_EQ(page.lines[l].text, alone.pages[p].lines[l].text);
+            EXPECT_NEAR(page.lines[l].x, alone.pages[p].lines[l].x, 1e-3);
+            EXPECT_NEAR(page.lines[l].baseline, alone.pages[p].lines[l].baseline, 1e-3);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quillbar

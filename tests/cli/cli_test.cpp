@@ -10,6 +10,7 @@
 
 #include "document/chordpro_reader.h"
 #include "document/document.h"
+#include "document/playing_order.h"
 #include "support/pdf_reader.h"
 #include "support/pipe_reader.h"
 #include "support/run.h"
@@ -28,14 +29,83 @@ const std::string examples = std::string(QUILLBAR_SOURCE_DIR) + "/examples/";
 TEST(Cli, ChecksTheExamples) {
     const std::pair<const char*, const char*> cases[] = {
         {"twelve-bar-blues.qbml",
-         "\"Twelve Bar Blues in A\": 3 chords, 3 sections, 26 blocks, 112 beats\n"},
-        {"paper-lanterns.qbml", "\"Paper Lanterns\": 8 chords, 6 sections, 55 blocks, 232 beats\n"},
-        {"harbour-waltz.qbma", "\"Harbour Waltz\": 5 chords, 3 sections, 26 blocks, 84 beats\n"},
+         "\"Twelve Bar Blues in A\": 3 chords, 3 sections, 26 blocks, 112 beats, 28 bars as "
+         "played\n"},
+        {"paper-lanterns.qbml",
+         "\"Paper Lanterns\": 8 chords, 6 sections, 55 blocks, 232 beats, 58 bars as played\n"},
+        {"harbour-waltz.qbma",
+         "\"Harbour Waltz\": 5 chords, 3 sections, 26 blocks, 84 beats, 28 bars as played\n"},
     };
     for (const auto& [file, summary] : cases) {
         const auto result = run(cli, {"check", examples + file});
         EXPECT_EQ(result.exitCode, 0) << result.err;
         EXPECT_EQ(result.out, summary);
+    }
+}
+
+// The form as played: repeats, endings and D.S. al Coda give more bars than are written; a form
+// that cannot be followed is refused, naming the block.
+TEST(Cli, ChecksTheBarsAsPlayed) {
+    const std::string form = std::string(QUILLBAR_FIXTURES) + "/chordpro/harbour-form.cho";
+    auto result = run(cli, {"check", form});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out,
+              "\"Harbour Form\": 6 chords, 3 sections, 21 blocks, 88 beats, 40 bars as played\n");
+    EXPECT_EQ(result.err, "");
+
+    TempDir dir;
+    writeText(dir / "lost.cho",
+              "{sog label=Verse}\n| C . . . | To Coda\n| G . . . | D.S. al Coda\n{eog}\n");
+    for (const char* verb : {"check", "convert"}) {
+        std::vector<std::string> args = {verb, (dir / "lost.cho").string()};
+        if (std::string(verb) == "convert") {
+            args.insert(args.end(), {(dir / "out.qbml").string(), "--unroll"});
+        }
+        result = run(cli, args);
+        EXPECT_EQ(result.exitCode, 1) << verb;
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err,
+                  (dir / "lost.cho").string() +
+                      ": Section \u201CVerse\u201D, block 2: D.S. al Coda has no segno to go back "
+                      "to.\n")
+            << verb;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.qbml"));
+}
+
+// --unroll writes the blocks in the order they are played, without marks, for peers that cannot
+// follow a form; without it the form goes through as written.
+TEST(Cli, ConvertsWithTheFormPlayedOut) {
+    TempDir dir;
+    const std::string form = std::string(QUILLBAR_FIXTURES) + "/chordpro/harbour-form.cho";
+    Report report;
+    const Document written = loadChordPro(form, report);
+    ASSERT_TRUE(written.sectionList[0].blockList[0].marks.segno);
+
+    auto result = run(cli, {"convert", form, (dir / "kept.qbml").string()});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(Document::newFromXML(dir / "kept.qbml"), written);
+
+    for (const char* name : {"played.qbml", "played.cho"}) {
+        result = run(cli, {"convert", "--unroll", form, (dir / name).string()});
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.err, "") << name;  // nothing the grid cannot hold
+        Document played;
+        if (std::string(name).ends_with(".cho")) {
+            played = loadChordPro(dir / name, report);
+        } else {
+            played = Document::newFromXML(dir / name);
+        }
+        EXPECT_EQ(played, unrolled(written)) << name;
+        std::vector<std::string> names;
+        for (const Section& section : played.sectionList) {
+            names.push_back(section.name.value_or(""));
+            for (const Block& block : section.blockList) {
+                EXPECT_TRUE(block.marks.empty());
+            }
+        }
+        EXPECT_EQ(names, (std::vector<std::string>{"A", "A", "Bridge", "A", "Bridge", "Coda"}));
+        EXPECT_EQ(barsPlayed(played), 40);
     }
 }
 
@@ -54,7 +124,8 @@ TEST(Cli, ChecksShowControlCharactersOnOneLine) {
         ASSERT_EQ(Document::newFromXML(dir / "song.qbml").title, title);
         const auto result = run(cli, {"check", (dir / "song.qbml").string()});
         EXPECT_EQ(result.exitCode, 0) << result.err;
-        EXPECT_EQ(result.out, "\"" + shown + "\": 0 chords, 0 sections, 0 blocks, 0 beats\n");
+        EXPECT_EQ(result.out,
+                  "\"" + shown + "\": 0 chords, 0 sections, 0 blocks, 0 beats, 0 bars as played\n");
     }
 }
 
@@ -155,7 +226,9 @@ TEST(Cli, ReadsStandardInputForDash) {
     TempDir dir;
     auto result = runWithInput(examples + "paper-lanterns.qbml", {"check", "-"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(result.out, "\"Paper Lanterns\": 8 chords, 6 sections, 55 blocks, 232 beats\n");
+    EXPECT_EQ(
+        result.out,
+        "\"Paper Lanterns\": 8 chords, 6 sections, 55 blocks, 232 beats, 58 bars as played\n");
 
     // Standard input has no name to tell a macro file by: it is XML unless --macro says otherwise.
     const std::string waltz = examples + "harbour-waltz.qbma";
@@ -181,7 +254,7 @@ TEST(Cli, ReadsStandardInputForDash) {
               "{title: Piped}\n{key: G}\n{start_of_grid}\n| G . . . | C . D . |\n{end_of_grid}\n");
     result = runWithInput(dir / "song.txt", {"check", "--chordpro", "-"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(result.out, "\"Piped\": 3 chords, 1 section, 3 blocks, 8 beats\n");
+    EXPECT_EQ(result.out, "\"Piped\": 3 chords, 1 section, 3 blocks, 8 beats, 2 bars as played\n");
     EXPECT_EQ(result.err.rfind("standard input: ", 0), 0u) << result.err;  // the key not kept
     result = run(cli, {"check", "--chordpro", (dir / "song.txt").string()});
     EXPECT_EQ(result.exitCode, 0) << result.err;
@@ -583,17 +656,11 @@ TEST(CliChordPro, RendersASongOfEightGridsInOneCommand) {
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err,
               song + ": Directive {key: D} is not kept: the chart has no key.\n" + song +
-                  ": Repeats and endings in the grid at line 28 were written out in full: the "
-                  "chart has no repeat signs.\n" +
-                  song +
                   ": Bar repeat signs (% and %%) in the grid at line 38 were written out in "
-                  "full: the chart has no repeat signs.\n" +
-                  song +
-                  ": Repeats and endings in the grid at line 48 were written out in full: the "
-                  "chart has no repeat signs.\n" +
+                  "full: the chart has no bar repeat signs.\n" +
                   song +
                   ": Bar repeat signs (% and %%) in the grid at line 57 were written out in "
-                  "full: the chart has no repeat signs.\n");
+                  "full: the chart has no bar repeat signs.\n");
     const test::PdfDocument pdf = test::readPdf(readText(output));
     ASSERT_FALSE(pdf.pages.empty());
     EXPECT_EQ(pdf.title, "The Lighthouse Keeper");

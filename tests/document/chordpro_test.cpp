@@ -9,6 +9,7 @@
 #include "document/chordpro_writer.h"
 #include "document/document.h"
 #include "document/formats.h"
+#include "document/playing_order.h"
 #include "support/temp_dir.h"
 
 namespace quillbar {
@@ -72,7 +73,7 @@ TEST(ChordProReader, ReadsTheMetadata) {
     EXPECT_EQ(read("{TITLE: Upper}").title, "Upper");
 }
 
-// Each case is one grid; the blocks of its section are given in short.
+// Each case is one grid; the blocks as played (the form played out) are given in short.
 TEST(ChordProReader, ReadsGridCells) {
     const std::pair<const char*, const char*> cases[] = {
         {"| C . . . | G / / / |", "C4 G4"},
@@ -102,7 +103,12 @@ TEST(ChordProReader, ReadsGridCells) {
     for (const auto& [grid, expected] : cases) {
         const Document d = read(std::string("{sog}\n") + grid + "\n{eog}\n");
         ASSERT_EQ(d.sectionList.size(), 1u) << grid;
-        EXPECT_EQ(blocksOf(d.sectionList[0]), expected) << grid;
+        std::string played;
+        for (const Section& section : unrolled(d).sectionList) {
+            const std::string blocks = blocksOf(section);
+            played += (played.empty() || blocks.empty() ? "" : " ") + blocks;
+        }
+        EXPECT_EQ(played, expected) << grid;
     }
 }
 
@@ -122,9 +128,10 @@ TEST(ChordProReader, NamesGridsByLabelOrComment) {
     for (std::size_t i = 0; i < 6; ++i) {
         EXPECT_EQ(d.sectionList[i].name, names[i]) << i;
     }
-    EXPECT_TRUE(reportHas(report,
-                          "Repeats and endings in the grid at line 17 were written out "
-                          "in full: the chart has no repeat signs."));
+    // The repeat is kept as the form, not written out.
+    EXPECT_EQ(d.sectionList[5].blockList.size(), 1u);
+    EXPECT_TRUE(d.sectionList[5].blockList[0].marks.repeatStart);
+    EXPECT_FALSE(reportHas(report, "Repeats and endings"));
 }
 
 TEST(ChordProReader, ReadsLyricsAsOneBarAChord) {

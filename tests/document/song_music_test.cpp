@@ -231,6 +231,43 @@ TEST(Transpose, ComesBackByTheOppositeStep) {
     EXPECT_GT(checked, 30);
 }
 
+// Transposition moves the chords only: the form on the blocks and a section's own time signature
+// stay as they were.
+TEST(Transpose, CarriesTheFormUnchanged) {
+    Document document = song({"C", "Am", "F", "G7"});
+    std::vector<Block>& blocks = document.sectionList[0].blockList;
+    blocks[0].marks.repeatStart = true;
+    blocks[0].marks.segno = true;
+    blocks[1].marks.ending = {1, 2};
+    blocks[1].marks.repeatEnd = 3;
+    blocks[2].marks.ending = {3};
+    blocks[2].marks.toCoda = true;
+    blocks[3].marks.jump = Jump::DalSegnoAlCoda;
+    Section coda({Block(3, document.chordList[0])}, "Coda");
+    coda.timeSignature = 3;
+    coda.blockList[0].marks.coda = true;
+    coda.blockList[0].marks.fine = true;
+    document.sectionList.push_back(coda);
+    const Document original = document;
+
+    transposeDocument(document, by(3));
+    EXPECT_EQ(names(document), "E\u266D Cm A\u266D B\u266D7");
+    ASSERT_EQ(document.sectionList.size(), original.sectionList.size());
+    for (std::size_t s = 0; s < original.sectionList.size(); ++s) {
+        const Section& was = original.sectionList[s];
+        const Section& is = document.sectionList[s];
+        EXPECT_EQ(is.timeSignature, was.timeSignature);
+        EXPECT_EQ(is.name, was.name);
+        ASSERT_EQ(is.blockList.size(), was.blockList.size());
+        for (std::size_t b = 0; b < was.blockList.size(); ++b) {
+            EXPECT_EQ(is.blockList[b].marks, was.blockList[b].marks) << s << " " << b;
+            EXPECT_EQ(is.blockList[b].length, was.blockList[b].length);
+        }
+    }
+    transposeDocument(document, by(-3));
+    EXPECT_EQ(document, original);
+}
+
 TEST(Transpose, SaysWhatItDidInOneLine) {
     Document document = song({"Em", "N.C."});
     document.chordList[0]->voicings.set("guitar", parseFingering("0,2,2,0,0,o", "guitar"));

@@ -128,6 +128,8 @@ TEST(PlayingOrder, RealForms) {
          "|:Sa 1.b:| 2.c dDS", "abacdacd"},
         {"a repeat end with no start repeats from its section's start", "a / b c:|", "abcbc"},
         {"an ending for two passes of three", "|:a 12.b:|3 3.c", "ababac"},
+        {"three endings, the first two each closed by a repeat end", "|:a 1.b:| 2.c:|3 3.d",
+         "abacad"},
         {"two sections repeat on their own", "|:a:| / |:b c:|", "aabcbc"},
     };
     for (const auto& c : cases) {
