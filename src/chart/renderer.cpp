@@ -5,6 +5,7 @@
 #include "chart/chord_progression.h"
 #include "chart/guitar_chart.h"
 #include "chart/piano_chart.h"
+#include "common/error.h"
 #include "common/quote.h"
 #include "common/version.h"
 #include "document/file_io.h"
@@ -126,6 +127,13 @@ layout::ItemList Renderer::items() const {
         // Messages name the section by the start of its name: a long one would swamp them.
         const std::string quoted = excerpt(name);
         ChordProgression::checkDrawable(section.blockList, beats, "Section " + quoted);
+        // The page settings are checked against the song's bars; a section's own may be wider.
+        if (beats != doc.timeSignature &&
+            !beatWidthOutOfRange(style, beats, style.unitWidth).empty()) {
+            throw Error("Section " + quoted + " is in bars of " + std::to_string(beats) +
+                        " beats: two of them do not fit across the page: make the beat width or "
+                        "the margins smaller.");
+        }
         items.push_back(std::make_unique<ChordProgression>(
             style, section.blockList, beats, "The chord progression of section " + quoted));
     }

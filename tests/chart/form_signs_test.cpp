@@ -380,7 +380,14 @@ TEST(FormSigns, ASectionsOwnTimeSignatureSetsItsGridAndHeading) {
     EXPECT_DOUBLE_EQ(bridge.wrap(frameA4, 1e6).width, 18 * b);
     // A section whose bars are too wide for the page is refused by name.
     doc.sectionList[1].timeSignature = 12;
-    EXPECT_THROW(Renderer(doc, style).stream(), Error);
+    try {
+        Renderer(doc, style).stream();
+        ADD_FAILURE();
+    } catch (const Error& error) {
+        EXPECT_STREQ(error.what(),
+                     "Section Verse is in bars of 12 beats: two of them do not fit across the "
+                     "page: make the beat width or the margins smaller.");
+    }
 }
 
 TEST(FormSigns, TheRenderedPdfHoldsTheSignsAndTexts) {
