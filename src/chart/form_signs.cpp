@@ -215,24 +215,31 @@ void drawForm(layout::Canvas& canvas, const Style& style, const GridGeometry& gr
         }
         if (marks.coda) {
             drawCoda(canvas, x + codaArm, top - Sizes::voltaDrop - codaArm, codaRadius);
+            x += 2 * codaArm + Sizes::inset;
         }
         const std::string text = endText(marks);
         if (!text.empty()) {
             double right =
                 rightEdge(piece) - Sizes::inset - (marks.repeatEnd > 0 ? Sizes::repeatSign : 0);
-            // A text wider than its box is made smaller to fit, down to half its size.
-            double size = style.notesFontSize;
-            const double signArm = Sizes::codaArm * Sizes::codaRadius * size;
+            const double full = style.notesFontSize;
+            const double signArm = Sizes::codaArm * Sizes::codaRadius * full;
             const double sign = marks.toCoda ? 2 * signArm + Sizes::inset : 0;
-            canvas.setFont(style.font, size);
-            const double room = right - leftEdge(piece) - Sizes::inset;
+            canvas.setFont(style.font, full);
             const double wide = canvas.stringWidth(text) + sign;
-            if (wide > room && room > 0) {
-                size = std::max(size / 2, size * room / wide);
+            // A text wider than its room is made smaller to fit, down to half its size.
+            const auto fitted = [&](double room) {
+                return wide > room && room > 0 ? std::max(full / 2, full * room / wide) : full;
+            };
+            // Beside the marks at the box's top left; where it does not fit there even at half
+            // its size, at the box's bottom instead.
+            double size = fitted(right - x);
+            double vpos = top - Sizes::voltaDrop - Sizes::textGap;
+            if (wide * size / full > right - x) {
+                size = fitted(right - leftEdge(piece) - Sizes::inset);
+                vpos = top - h + Sizes::inset + 0.75 * size * style.lineSpacing;
             }
-            const double vpos = top - Sizes::voltaDrop - Sizes::textGap;
+            const double scale = size / full;
             if (marks.toCoda) {
-                const double scale = size / style.notesFontSize;
                 // Centred on the text's capitals, which stand about 0.7 of its size high.
                 const double baseline = vpos - 0.75 * size * style.lineSpacing;
                 drawCoda(canvas, right - signArm * scale, baseline + 0.35 * size,

@@ -327,6 +327,23 @@ TEST(FormSigns, ATextTooWideForItsBoxShrinks) {
     }
     EXPECT_LT(size, 12);
     EXPECT_GE(size, 6);
+
+    // Beside an ending's number in a box of two beats there is no room even at half the size:
+    // the text goes to the box's bottom, right-aligned left of the repeat sign.
+    music::Marks crowded = ending({1, 2});
+    crowded.repeatEnd = 4;
+    crowded.jump = music::Jump::DaCapoAlFine;
+    ChordProgression narrow(style, {marked(2, crowded)}, 4);
+    Drawing second;
+    draw(narrow, second);
+    const DrawOp* low = text(second, "\u00D74  D.C. al Fine");
+    ASSERT_TRUE(low);
+    const DrawOp* number = text(second, "1, 2.");
+    ASSERT_TRUE(number);
+    const double bottom = second.y0 - unit;
+    EXPECT_LT(low->b, bottom + 6);
+    EXPECT_GT(low->b, bottom);
+    EXPECT_LT(low->b, number->b - 20);
 }
 
 TEST(FormSigns, ACutBlockKeepsItsStartMarksFirstAndItsEndMarksLast) {
