@@ -15,17 +15,22 @@ namespace {
 
 using namespace quillbar;
 
-// small: the pop song of the examples; medium: 12 chords with both voicings and 8 sections of 32
-// beats; large: 100 sections of 64 blocks and 40 chords.
+Document load(const char* file) {
+    Document d;
+    d.loadXML(std::filesystem::path(QUILLBAR_SOURCE_DIR) / file);
+    return d;
+}
+
+// 0 small: the pop song of the examples; 1 medium: 12 chords with both voicings and 8 sections of
+// 32 beats; 2 large: 100 sections of 64 blocks and 40 chords; 3 form-rich: repeats with counts,
+// endings across lines, segno, coda, jumps and sections in 3/4 on four pages.
 const Document& document(int size) {
-    static const Document small = [] {
-        Document d;
-        d.loadXML(std::filesystem::path(QUILLBAR_SOURCE_DIR) / "examples/paper-lanterns.qbml");
-        return d;
-    }();
+    static const Document small = load("examples/paper-lanterns.qbml");
     static const Document medium = bench::makeDocument(8, 8, 12);
     static const Document large = bench::makeDocument(100, 64, 40);
-    return size == 0 ? small : size == 1 ? medium : large;
+    static const Document formRich = load("bench/form-rich.qbml");
+    const Document* const documents[] = {&small, &medium, &large, &formRich};
+    return *documents[size];
 }
 
 const Style style;
@@ -38,7 +43,7 @@ void BM_Render(benchmark::State& state) {
     }
     state.counters["pdf_kB"] = static_cast<double>(bytes) / 1024;
 }
-BENCHMARK(BM_Render)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Render)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 void BM_CairoReplay(benchmark::State& state) {
     const Renderer renderer(document(static_cast<int>(state.range(0))), style);
@@ -52,7 +57,7 @@ void BM_CairoReplay(benchmark::State& state) {
     }
     state.counters["ops"] = static_cast<double>(recording.ops().size());
 }
-BENCHMARK(BM_CairoReplay)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CairoReplay)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 // The layout alone, drawn onto a canvas that only records.
 void BM_LayoutOnly(benchmark::State& state) {
@@ -63,7 +68,7 @@ void BM_LayoutOnly(benchmark::State& state) {
         benchmark::DoNotOptimize(recording.ops().size());
     }
 }
-BENCHMARK(BM_LayoutOnly)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayoutOnly)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

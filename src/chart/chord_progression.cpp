@@ -11,10 +11,11 @@
 namespace quillbar {
 
 ChordProgression::ChordProgression(const Style& style, std::vector<Block> blockList,
-                                   int timeSignature, std::string label)
+                                   int timeSignature, std::string label, EndingCut endingCut)
     : style(style),
       blockList(std::move(blockList)),
       timeSignature(timeSignature),
+      endingCut(std::move(endingCut)),
       label_(std::move(label)),
       spaceAfter_(style.separatorSize) {}
 
@@ -93,7 +94,11 @@ std::vector<Block> ChordProgression::wrapBlocks(const std::vector<Block>& blockL
             // The notes go on the block's first line only: a block that spans many lines would
             // otherwise draw them again on each.
             for (std::size_t i = 0; i < pieces.size(); ++i) {
-                out.emplace_back(pieces[i], block.chord, i == 0 ? block.notes : std::nullopt);
+                Block& piece =
+                    out.emplace_back(pieces[i], block.chord, i == 0 ? block.notes : std::nullopt);
+                if (!block.marks.empty()) {
+                    piece.marks = pieceMarks(block.marks, i == 0, i + 1 == pieces.size());
+                }
             }
             p = pieces.back();
         } else {
@@ -130,7 +135,7 @@ layout::ItemList ChordProgression::split(double availWidth, double availHeight) 
     layout::ItemList items;
     if (availHeight >= height) {
         items.push_back(
-            std::make_unique<ChordProgression>(style, blockList, timeSignature, label_));
+            std::make_unique<ChordProgression>(style, blockList, timeSignature, label_, endingCut));
         return items;
     }
     const double lines = std::floor((availHeight - beatsHeight) / unitHeight);
@@ -139,11 +144,14 @@ layout::ItemList ChordProgression::split(double availWidth, double availHeight) 
         return items;
     }
     auto [first, second] = splitBlockList(blockList, lines * widthInBeats);
-    items.push_back(
-        std::make_unique<ChordProgression>(style, std::move(first), timeSignature, label_));
+    std::vector<int> runsOn = endingRunningOn(first, second, endingCut.from);
+    const bool crosses = !runsOn.empty();
+    items.push_back(std::make_unique<ChordProgression>(style, std::move(first), timeSignature,
+                                                       label_, EndingCut{endingCut.from, crosses}));
     items.push_back(std::make_unique<layout::PageBreak>());
     items.push_back(
-        std::make_unique<ChordProgression>(style, std::move(second), timeSignature, label_));
+        std::make_unique<ChordProgression>(style, std::move(second), timeSignature, label_,
+                                           EndingCut{std::move(runsOn), endingCut.into}));
     return items;
 }
 
@@ -165,7 +173,10 @@ void ChordProgression::draw(layout::Canvas& canvas) {
 
     int r = 0;
     double p = 0;
-    for (const Block& piece : wrapBlocks(blockList, W)) {
+    const std::vector<Block> pieces = wrapBlocks(blockList, W);
+    std::vector<PlacedPiece> placed;
+    placed.reserve(pieces.size());
+    for (const Block& piece : pieces) {
         const double length = piece.length;
         if (p == W) {
             ++r;
@@ -183,8 +194,10 @@ void ChordProgression::draw(layout::Canvas& canvas) {
             writeText(canvas, style, piece.chord->name, style.chordNameFontSize,
                       middle + style.chordNameFontSize / 2, width, Align::Centre, centre);
         }
+        placed.push_back({&piece, r, p});
         p += length;
     }
+    drawForm(canvas, style, {chartMargin, y0, b, unitHeight}, placed, endingCut);
 }
 
 }  // namespace quillbar

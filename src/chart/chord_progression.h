@@ -3,11 +3,13 @@
 // One section's blocks on a beat grid: a beat ruler, then lines of boxes of whole bar pairs. A
 // block that runs past a line end is drawn as pieces, one a line, each with the chord name and
 // notes. A progression taller than the room left splits after the last whole line that fits.
+// The song's form is drawn over the boxes (see form_signs.h).
 
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "chart/form_signs.h"
 #include "chart/style.h"
 #include "document/document.h"
 #include "layout/layout_item.h"
@@ -17,8 +19,9 @@ namespace quillbar {
 class ChordProgression : public layout::LayoutItem {
   public:
     // `label` names the progression in messages, e.g. "the chord progression of section Verse".
+    // `endingCut`: how an ending's bracket crosses the cuts of a progression split across pages.
     ChordProgression(const Style& style, std::vector<Block> blockList, int timeSignature,
-                     std::string label = "the chord progression");
+                     std::string label = "the chord progression", EndingCut endingCut = {});
 
     layout::Size wrap(double availWidth, double availHeight) override;
     layout::ItemList split(double availWidth, double availHeight) override;
@@ -32,7 +35,8 @@ class ChordProgression : public layout::LayoutItem {
     static void checkDrawable(const std::vector<Block>& blockList, int timeSignature,
                               const std::string& owner);
 
-    // Replaces every block that runs past a multiple of `maxWidth` beats by its pieces.
+    // Replaces every block that runs past a multiple of `maxWidth` beats by its pieces; the marks
+    // at the block's start go with its first piece, those at its end with its last.
     static std::vector<Block> wrapBlocks(const std::vector<Block>& blockList, double maxWidth);
     // The first `length` beats of the blocks, cut where needed, and the rest. Throws Error when
     // the lengths cannot be made to add up to exactly `length`.
@@ -45,6 +49,7 @@ class ChordProgression : public layout::LayoutItem {
     const Style& style;
     const std::vector<Block> blockList;
     const int timeSignature;
+    const EndingCut endingCut;
     const double chartMargin = 0.7 * mm;
     const double unitHeight = 20 * mm;
     const double beatsHeight = 5 * mm;

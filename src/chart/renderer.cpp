@@ -3,6 +3,7 @@
 #include "chart/chord_progression.h"
 #include "chart/guitar_chart.h"
 #include "chart/piano_chart.h"
+#include "common/error.h"
 #include "common/quote.h"
 #include "common/version.h"
 #include "document/file_io.h"
@@ -18,6 +19,15 @@ bool given(const std::optional<std::string>& text) {
 }
 
 }  // namespace
+
+std::string sectionHeading(const Section& section, int songBeats) {
+    const std::string name = section.name.value_or("");
+    if (!section.timeSignature || *section.timeSignature == songBeats) {
+        return name;
+    }
+    const std::string metre = std::to_string(*section.timeSignature) + "/4";
+    return name.empty() ? metre : name + " (" + metre + ")";
+}
 
 bool instChartCheck(const std::vector<ChordPtr>& cL, std::string_view inst) {
     for (const ChordPtr& chord : cL) {
@@ -105,17 +115,25 @@ layout::ItemList Renderer::items() const {
     }
     for (const Section& section : doc.sectionList) {
         const std::string name = section.name.value_or("");
-        items.push_back(std::make_unique<Paragraph>(name, paragraphStyle("Heading")));
+        const int beats = section.timeSignature.value_or(doc.timeSignature);
+        items.push_back(std::make_unique<Paragraph>(sectionHeading(section, doc.timeSignature),
+                                                    paragraphStyle("Heading")));
         if (section.blockList.empty()) {
             continue;
         }
         // Checked before anything is laid out, so that the message names the section.
         // Messages name the section by the start of its name: a long one would swamp them.
         const std::string quoted = excerpt(name);
-        ChordProgression::checkDrawable(section.blockList, doc.timeSignature, "Section " + quoted);
-        items.push_back(
-            std::make_unique<ChordProgression>(style, section.blockList, doc.timeSignature,
-                                               "The chord progression of section " + quoted));
+        ChordProgression::checkDrawable(section.blockList, beats, "Section " + quoted);
+        // The page settings are checked against the song's bars; a section's own may be wider.
+        if (beats != doc.timeSignature &&
+            !beatWidthOutOfRange(style, beats, style.unitWidth).empty()) {
+            throw Error("Section " + quoted + " is in bars of " + std::to_string(beats) +
+                        " beats: two of them do not fit across the page: make the beat width or "
+                        "the margins smaller.");
+        }
+        items.push_back(std::make_unique<ChordProgression>(
+            style, section.blockList, beats, "The chord progression of section " + quoted));
     }
     return items;
 }

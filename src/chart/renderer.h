@@ -14,6 +14,10 @@
 
 namespace quillbar {
 
+// The heading of a section: its name, and its own time signature ("Bridge (3/4)") where it has
+// one that differs from the song's `songBeats`.
+std::string sectionHeading(const Section& section, int songBeats);
+
 // True when a chord of the list has a voicing for the instrument.
 bool instChartCheck(const std::vector<ChordPtr>& cL, std::string_view inst);
 

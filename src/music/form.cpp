@@ -40,7 +40,7 @@ class Performance {
   private:
     const Marks& marks(std::size_t i) const { return *blocks_[i].marks; }
     std::size_t sectionStart(std::size_t i) const;
-    std::size_t endingEnd(std::size_t i) const;
+    std::size_t endingEnd(std::size_t i) const { return music::endingEnd(blocks_, i); }
     bool endingLeadsBack(std::size_t i) const { return marks(endingEnd(i)).repeatEnd > 0; }
     std::size_t repeatTarget(std::size_t end) const;
     std::size_t jumpTarget(std::size_t at) const;
@@ -55,23 +55,6 @@ class Performance {
 std::size_t Performance::sectionStart(std::size_t i) const {
     while (i > 0 && blocks_[i - 1].section == blocks_[i].section) {
         --i;
-    }
-    return i;
-}
-
-// The last block of the ending that starts at `i`: the block that ends its repeat, else the block
-// before the next ending or repeat start, else the section's last block.
-std::size_t Performance::endingEnd(std::size_t i) const {
-    for (std::size_t k = i; k < blocks_.size() && blocks_[k].section == blocks_[i].section; ++k) {
-        if (k > i && (!marks(k).ending.empty() || marks(k).repeatStart)) {
-            return k - 1;
-        }
-        if (marks(k).repeatEnd > 0) {
-            return k;
-        }
-        if (k + 1 == blocks_.size() || blocks_[k + 1].section != blocks_[i].section) {
-            return k;
-        }
     }
     return i;
 }
@@ -273,6 +256,23 @@ std::vector<int> parseEnding(std::string_view text) {
     std::sort(numbers.begin(), numbers.end());
     numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
     return numbers;
+}
+
+std::size_t endingEnd(std::span<const FormBlock> blocks, std::size_t start) {
+    const std::size_t section = blocks[start].section;
+    for (std::size_t k = start; k < blocks.size() && blocks[k].section == section; ++k) {
+        const Marks& marks = *blocks[k].marks;
+        if (k > start && (!marks.ending.empty() || marks.repeatStart)) {
+            return k - 1;
+        }
+        if (marks.repeatEnd > 0) {
+            return k;
+        }
+        if (k + 1 == blocks.size() || blocks[k + 1].section != section) {
+            return k;
+        }
+    }
+    return start;
 }
 
 std::vector<std::size_t> playingOrder(std::span<const FormBlock> blocks) {

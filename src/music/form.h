@@ -73,6 +73,11 @@ struct FormBlock {
     std::size_t section;
 };
 
+// The last block of the ending (volta) that starts at `start`: the block that ends its repeat, else
+// the block before the next ending or repeat start, else the last block of its section. The
+// playing order plays an ending to there, and a chart draws its bracket to there.
+std::size_t endingEnd(std::span<const FormBlock> blocks, std::size_t start);
+
 // The places of the blocks in the order they are played: repeats taken with their counts, an
 // ending played on the passes it names, each jump taken once (after a jump, repeats are not taken
 // again and the last ending is played), "To Coda" and fine heeded after a jump "al Coda" or "al
