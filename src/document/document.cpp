@@ -171,4 +171,12 @@ bool operator==(const Document& a, const Document& b) {
            a.sectionList == b.sectionList;
 }
 
+int widestBar(const Document& doc) {
+    int beats = doc.timeSignature;
+    for (const Section& section : doc.sectionList) {
+        beats = std::max(beats, section.timeSignature.value_or(0));
+    }
+    return beats;
+}
+
 }  // namespace quillbar

@@ -156,4 +156,7 @@ class ChordIndex {
     std::unordered_map<std::string, ChordPtr> byName_;
 };
 
+// The most beats to the bar of any bar the song has: the song's own, or a section's wider one.
+int widestBar(const Document& doc);
+
 }  // namespace quillbar

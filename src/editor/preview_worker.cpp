@@ -101,7 +101,7 @@ LiveResult renderLive(const LiveJob& job) {
     result.revision = job.revision;
     const View& view = job.view;
     try {
-        // stream() holds the renderer's font lock for the whole render.
+        // Fonts may be used from any thread (see layout/font_registry.h).
         const std::string bytes = Renderer(job.document, job.style).stream();
         result.pdf = QByteArray(bytes.data(), static_cast<int>(bytes.size()));
         const mupdf::PdfFile file(reinterpret_cast<const unsigned char*>(result.pdf.constData()),

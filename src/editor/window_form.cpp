@@ -259,7 +259,7 @@ void DocumentWindow::updateDocument(Document& doc, Style& style) {
             refused << QString("Beat width: \u201C%1\u201D (a number above zero)").arg(beatText);
         } else {
             if (const QString tooWide =
-                    qt(quillbar::beatWidthOutOfRange(style, doc.timeSignature, *beat));
+                    qt(quillbar::beatWidthOutOfRange(style, widestBar(doc), *beat));
                 !tooWide.isEmpty()) {
                 QMessageBox::warning(this, "Out of range", tooWide);
             } else {
@@ -492,7 +492,7 @@ void DocumentWindow::checkBeatWidth() {
 
 QString DocumentWindow::beatWidthOutOfRange(double beat) const {
     // The beat width must leave room for two bars across the frame the renderer draws in.
-    return qt(quillbar::beatWidthOutOfRange(model_.style(), model_.document().timeSignature, beat));
+    return qt(quillbar::beatWidthOutOfRange(model_.style(), widestBar(model_.document()), beat));
 }
 
 void DocumentWindow::revertField(const QString& name, int mergeKey, double Style::*member) {
