@@ -167,10 +167,8 @@ Block removeBlock(Document& doc, std::size_t section, std::size_t index) {
 void setMarks(Document& doc, std::size_t section, std::size_t index, music::Marks marks) {
     std::vector<Block>& blocks = sectionAt(doc, section).blockList;
     checkPlace(blocks, index, "block");
-    if (marks.repeatEnd != 0 && (marks.repeatEnd < 2 || marks.repeatEnd > music::maxRepeatTimes)) {
-        throw Error("A repeat is played 2 to " + std::to_string(music::maxRepeatTimes) +
-                    " times, not " + std::to_string(marks.repeatEnd) + ".");
-    }
+    music::checkMarks(marks);
+    // In order, each number once.
     if (!marks.ending.empty()) {
         marks.ending = music::parseEnding(music::endingText(marks.ending));
     }

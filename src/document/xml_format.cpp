@@ -499,18 +499,14 @@ std::vector<std::pair<std::string_view, std::string>> marksAttributes(const musi
             attrs.emplace_back(name, "yes");
         }
     };
+    music::checkMarks(marks);
     flag("repeatstart", marks.repeatStart);
     if (!marks.ending.empty()) {
-        music::parseEnding(music::endingText(marks.ending));
         attrs.emplace_back("ending", music::endingText(marks.ending));
     }
     flag("segno", marks.segno);
     flag("coda", marks.coda);
     if (marks.repeatEnd != 0) {
-        if (marks.repeatEnd < 2 || marks.repeatEnd > music::maxRepeatTimes) {
-            throw Error("A repeat is played 2 to " + std::to_string(music::maxRepeatTimes) +
-                        " times, not " + std::to_string(marks.repeatEnd) + ".");
-        }
         attrs.emplace_back("repeatend", std::to_string(marks.repeatEnd));
     }
     flag("tocoda", marks.toCoda);

@@ -106,15 +106,10 @@ void Performance::check() const {
     int jumps = 0;
     for (std::size_t i = 0; i < blocks_.size(); ++i) {
         const Marks& m = marks(i);
-        if (m.repeatEnd != 0 && (m.repeatEnd < 2 || m.repeatEnd > maxRepeatTimes)) {
-            throw FormError(i, "A repeat is played 2 to " + std::to_string(maxRepeatTimes) +
-                                   " times, not " + std::to_string(m.repeatEnd) + ".");
-        }
-        for (const int number : m.ending) {
-            if (number < 1 || number > maxEndingNumber) {
-                throw FormError(i, "Endings are numbered 1 to " + std::to_string(maxEndingNumber) +
-                                       ", not " + std::to_string(number) + ".");
-            }
+        try {
+            checkMarks(m);
+        } catch (const Error& error) {
+            throw FormError(i, error.what());
         }
         if (m.jump != Jump::None && ++jumps > maxJumps) {
             throw FormError(i, "A song has at most " + std::to_string(maxJumps) + " jumps.");
@@ -273,6 +268,16 @@ std::size_t endingEnd(std::span<const FormBlock> blocks, std::size_t start) {
         }
     }
     return start;
+}
+
+void checkMarks(const Marks& marks) {
+    if (marks.repeatEnd != 0 && (marks.repeatEnd < 2 || marks.repeatEnd > maxRepeatTimes)) {
+        throw Error("A repeat is played 2 to " + std::to_string(maxRepeatTimes) + " times, not " +
+                    std::to_string(marks.repeatEnd) + ".");
+    }
+    if (!marks.ending.empty()) {
+        parseEnding(endingText(marks.ending));
+    }
 }
 
 std::vector<std::size_t> playingOrder(std::span<const FormBlock> blocks) {

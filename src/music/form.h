@@ -60,6 +60,10 @@ std::string endingText(const std::vector<int>& numbers);
 // throws Error saying what is wrong otherwise.
 std::vector<int> parseEnding(std::string_view text);
 
+// Throws Error saying what is out of bounds in one block's marks: the times of a repeat (2 to
+// maxRepeatTimes) or an ending's numbers (1 to maxEndingNumber).
+void checkMarks(const Marks& marks);
+
 // A form that cannot be followed: `block` is the place, in written order, of the block at fault.
 class FormError : public Error {
   public:
