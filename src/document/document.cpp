@@ -76,7 +76,9 @@ Document::Document(const Document& other)
       composer(other.composer),
       arranger(other.arranger),
       timeSignature(other.timeSignature),
-      tempo(other.tempo) {
+      tempo(other.tempo),
+      key(other.key),
+      capo(other.capo) {
     std::unordered_map<const Chord*, ChordPtr> clones;
     auto cloneOf = [&clones](const ChordPtr& chord) -> ChordPtr {
         if (!chord) {
@@ -160,7 +162,8 @@ ChordPtr ChordIndex::named(const std::string& name) const {
 
 bool operator==(const Document& a, const Document& b) {
     if (a.title != b.title || a.subtitle != b.subtitle || a.composer != b.composer ||
-        a.arranger != b.arranger || a.timeSignature != b.timeSignature || a.tempo != b.tempo) {
+        a.arranger != b.arranger || a.timeSignature != b.timeSignature || a.tempo != b.tempo ||
+        a.key != b.key || a.capo != b.capo) {
         return false;
     }
     const auto sameChord = [](const ChordPtr& x, const ChordPtr& y) {

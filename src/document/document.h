@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "music/form.h"
+#include "music/key.h"
 
 namespace quillbar {
 
@@ -25,6 +26,9 @@ inline constexpr int defaultTimeSignature = 4;
 inline constexpr int minTimeSignature = 1;
 inline constexpr int maxTimeSignature = 64;
 inline constexpr int maxBlockBeats = 10000;
+// The frets a capo may sit on.
+inline constexpr int minCapo = 1;
+inline constexpr int maxCapo = 12;
 
 using VoicingList = std::vector<std::string>;
 
@@ -103,6 +107,11 @@ class Document {
     std::optional<std::string> arranger;
     int timeSignature = defaultTimeSignature;
     std::optional<std::string> tempo;
+    // The key the song sounds in, one of the 30 named keys (see music::parseSongKey); none when
+    // the song does not say.
+    std::optional<music::Key> key;
+    // The fret a guitarist's capo sits on, minCapo to maxCapo; none without a capo.
+    std::optional<int> capo;
 
     Document() = default;
     explicit Document(std::vector<ChordPtr> chordList, std::vector<Section> sectionList = {},

@@ -44,6 +44,33 @@ std::optional<int> timeSignature(std::string_view text) {
     return std::nullopt;
 }
 
+music::Key songKey(std::string_view text) {
+    if (const std::optional<music::Key> key = music::parseSongKey(trim(text))) {
+        return *key;
+    }
+    throw Error("The key \"" + excerpt(trim(text)) +
+                "\" is not one of the 30 major and minor keys.");
+}
+
+void checkCapo(int fret) {
+    if (fret < minCapo || fret > maxCapo) {
+        throw Error("The capo fret " + std::to_string(fret) + " is out of range: " +
+                    std::to_string(minCapo) + " to " + std::to_string(maxCapo) + ".");
+    }
+}
+
+int capo(std::string_view text) {
+    if (const std::optional<int> value = parseInteger(text)) {
+        checkCapo(*value);
+        return *value;
+    }
+    if (isWholeNumber(trim(text))) {
+        throw Error("The capo fret " + excerpt(trim(text)) + " is out of range: " +
+                    std::to_string(minCapo) + " to " + std::to_string(maxCapo) + ".");
+    }
+    throw Error("The capo fret \"" + excerpt(trim(text)) + "\" is not a whole number.");
+}
+
 void checkBlockLength(double length, const std::string& sectionName) {
     if (length > maxBlockBeats) {
         throw Error("A block of section " + excerpt(sectionName) + " is " +

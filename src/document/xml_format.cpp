@@ -213,6 +213,12 @@ class DocumentReader {
             document.timeSignature = *value;
         }
         document.tempo = optionalText(root, "tempo");
+        if (const std::optional<std::string> key = optionalText(root, "key")) {
+            document.key = reading::songKey(*key);
+        }
+        if (const std::optional<std::string> fret = optionalText(root, "capo")) {
+            document.capo = reading::capo(*fret);
+        }
         return document;
     }
 
@@ -579,6 +585,13 @@ std::string writeXML(const Document& document) {
     reading::checkTimeSignature(document.timeSignature);
     xml.element("timesignature", std::to_string(document.timeSignature));
     optionalElement("tempo", document.tempo);
+    if (document.key) {
+        xml.element("key", music::keyName(*document.key));
+    }
+    if (document.capo) {
+        reading::checkCapo(*document.capo);
+        xml.element("capo", std::to_string(*document.capo));
+    }
 
     if (document.chordList.empty()) {
         xml.element("chords", "");

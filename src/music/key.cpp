@@ -28,6 +28,34 @@ std::optional<Key> parseKey(std::string_view text) {
     return std::nullopt;
 }
 
+std::optional<Key> parseSongKey(std::string_view text) {
+    const std::optional<Key> key = parseKey(text);
+    if (!key || std::abs(signature(*key)) > 7) {
+        return std::nullopt;
+    }
+    return key;
+}
+
+const std::vector<Key>& songKeys() {
+    static const std::vector<Key> keys = [] {
+        std::vector<Key> list;
+        for (const bool minor : {false, true}) {
+            for (int fifths = -7; fifths <= 7; ++fifths) {
+                for (int letter = 0; letter < 7; ++letter) {
+                    for (int accidental = -1; accidental <= 1; ++accidental) {
+                        const Key key{Note{letter, accidental}, minor};
+                        if (signature(key) == fifths) {
+                            list.push_back(key);
+                        }
+                    }
+                }
+            }
+        }
+        return list;
+    }();
+    return keys;
+}
+
 std::string keyName(const Key& key) {
     return noteName(key.tonic) + (key.minor ? "m" : "");
 }

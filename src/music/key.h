@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "music/chord_symbol.h"
 #include "music/pitch.h"
@@ -23,6 +24,12 @@ struct Key {
 
 // A key as the user names it: a note and "m" for minor ("E♭", "Eb", "C#m").
 std::optional<Key> parseKey(std::string_view text);
+// A key a song may be in: one of the 15 major and 15 minor keys with at most seven sharps or
+// flats ("E♭", "C♯m", "Cb"); nothing for any other text, such as "D♯" or "Fbm".
+std::optional<Key> parseSongKey(std::string_view text);
+// The 30 keys parseSongKey reads, majors then minors, each around the circle of fifths from
+// seven flats to seven sharps.
+const std::vector<Key>& songKeys();
 // "E♭", "C♯m".
 std::string keyName(const Key& key);
 // The key signature: sharps above 0, flats below (G major 1, E♭ major −3, A minor 0).

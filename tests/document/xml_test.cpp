@@ -176,6 +176,42 @@ TEST(XmlReader, HoldsTheTimeSignatureToItsRange) {
               maxBlockBeats);
 }
 
+// The key is one of the 30 keys a song may be in and the capo sits on fret 1 to 12; both are
+// written only when set, so a song without them writes as before.
+TEST(XmlReader, KeyAndCapo) {
+    const Document d = read("<q><key> Eb </key><capo>3</capo></q>");
+    ASSERT_TRUE(d.key && d.capo);
+    EXPECT_EQ(music::keyName(*d.key), "E♭");
+    EXPECT_EQ(*d.capo, 3);
+    EXPECT_EQ(music::keyName(*read("<q><key>C♯m</key></q>").key), "C♯m");
+    EXPECT_EQ(music::keyName(*read("<q><key>Cb</key></q>").key), "C♭");
+    const std::pair<const char*, const char*> refused[] = {
+        {"<q><key>H</key></q>", "The key \"H\" is not one of the 30 major and minor keys."},
+        {"<q><key>D#</key></q>", "The key \"D#\" is not one of the 30 major and minor keys."},
+        {"<q><key>Fbm</key></q>", "The key \"Fbm\" is not one of the 30 major and minor keys."},
+        {"<q><capo>0</capo></q>", "The capo fret 0 is out of range: 1 to 12."},
+        {"<q><capo>13</capo></q>", "The capo fret 13 is out of range: 1 to 12."},
+        {"<q><capo>3rd</capo></q>", "The capo fret \"3rd\" is not a whole number."},
+    };
+    for (const auto& [xml, message] : refused) {
+        EXPECT_EQ(readError(xml), std::string("test.qbml, line 1: ") + message) << xml;
+    }
+    EXPECT_EQ(music::songKeys().size(), 30U);
+    for (const music::Key& key : music::songKeys()) {
+        EXPECT_EQ(music::parseSongKey(music::keyName(key)), key) << music::keyName(key);
+    }
+
+    Document song = exampleDocument();
+    song.key = music::parseSongKey("B♭m");
+    song.capo = 12;
+    const std::string xml = writeXML(song);
+    EXPECT_NE(xml.find("<tempo>120</tempo><key>B&#9837;m</key><capo>12</capo><chords>"),
+              std::string::npos)
+        << xml;
+    EXPECT_EQ(read(xml), song);
+    EXPECT_NE(read(xml), exampleDocument());
+}
+
 // Each message is one line that names the file and the line of the fault, in the program's own
 // words, and quotes at most a short prefix of what the file holds.
 TEST(XmlReader, SaysWhereAndWhatOnOneLine) {
@@ -351,6 +387,12 @@ TEST(XmlFile, RefusesWhatTheFormatCannotHoldWithoutTouchingTheFile) {
          "not a finite number"},
         {Document({}, {}, "Song", std::nullopt, std::nullopt, std::nullopt, 65),
          "The time signature 65 is out of range: a bar has 1 to 64 beats."},
+        {[] {
+             Document d;
+             d.capo = 13;
+             return d;
+         }(),
+         "The capo fret 13 is out of range: 1 to 12."},
         {Document({}, {Section({Block(10001)}, "V")}),
          "A block of section V is 10001 beats long, more than the 10000 a block may have."},
     };
