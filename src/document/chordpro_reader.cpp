@@ -52,8 +52,6 @@ const std::map<std::string, std::string> sectionShortNames = {
 };
 
 const std::map<std::string, std::string> metadataNotKept = {
-    {"key", "the chart has no key"},
-    {"capo", "the chart has no capo"},
     {"transpose", "the chords are kept as written"},
     {"album", "the chart has no album"},
     {"lyricist", "the chart has no lyricist"},
@@ -218,6 +216,10 @@ class ChordProReader {
             }
         } else if (name == "time") {
             time(argument);
+        } else if (name == "key") {
+            key(argument);
+        } else if (name == "capo") {
+            capo(argument);
         } else if (const auto notKept = metadataNotKept.find(name);
                    notKept != metadataNotKept.end()) {
             point("Directive " + directive.written + " is not kept: " + notKept->second + ".");
@@ -228,6 +230,38 @@ class ChordProReader {
         } else if (unknown_.insert(name).second) {
             point("Directive " + directive.written + " at " + lineText() +
                   " is not understood and was skipped.");
+        }
+    }
+
+    // The song's key is the first one named; a later {key} is a change of key the chart does not
+    // show.
+    void key(const std::string& argument) {
+        const std::optional<music::Key> key = music::parseSongKey(trim(argument));
+        if (!key) {
+            point("Key \"" + excerpt(argument) + "\" at " + lineText() +
+                  " is not kept: it is not one of the 30 major and minor keys.");
+        } else if (!doc_.key) {
+            doc_.key = key;
+        } else if (*doc_.key != *key) {
+            point("Key \"" + excerpt(argument) + "\" at " + lineText() +
+                  " is not kept: the chart has one key, the first.");
+        }
+    }
+
+    void capo(const std::string& argument) {
+        std::optional<int> fret;
+        try {
+            fret = reading::capo(argument);
+        } catch (const Error& error) {
+            point("Capo \"" + excerpt(argument) + "\" at " + lineText() +
+                  " is not kept: " + error.what());
+            return;
+        }
+        if (!doc_.capo) {
+            doc_.capo = fret;
+        } else if (*doc_.capo != *fret) {
+            point("Capo \"" + excerpt(argument) + "\" at " + lineText() +
+                  " is not kept: the chart has one capo, the first.");
         }
     }
 

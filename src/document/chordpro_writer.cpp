@@ -101,6 +101,12 @@ class ChordProWriter {
         if (doc_.tempo) {
             directive("tempo", "The tempo", *doc_.tempo);
         }
+        if (doc_.key) {
+            out_ += "{key: " + music::keyName(*doc_.key) + "}\n";
+        }
+        if (doc_.capo) {
+            out_ += "{capo: " + std::to_string(*doc_.capo) + "}\n";
+        }
         try {
             reading::checkTimeSignature(doc_.timeSignature);
         } catch (const Error& error) {

@@ -27,9 +27,31 @@ std::optional<music::Key> detectKey(const Document& document) {
     return std::nullopt;
 }
 
+namespace {
+
+// The song's stated key moved as its chords are: the target key when the song was moved from its
+// own key, else the key the same interval away, spelled as its chord would be.
+music::Key movedKey(const music::Key& key, const music::Transposition& transposition) {
+    if (key == transposition.from()) {
+        return transposition.to();
+    }
+    const std::optional<std::string> name = transposition.name(music::keyName(key));
+    if (const std::optional<music::Key> moved = name ? music::parseSongKey(*name) : std::nullopt) {
+        return *moved;
+    }
+    const int interval =
+        music::pitchClass(transposition.to().tonic) - music::pitchClass(transposition.from().tonic);
+    return music::plainestKey((music::pitchClass(key.tonic) + interval + 12) % 12, key.minor,
+                              music::Spelling::Flats);
+}
+
+}  // namespace
+
 TransposeResult transposeDocument(Document& document, const music::TransposeRequest& request) {
     const music::Transposition transposition =
-        music::transpositionFor(request, request.from ? std::nullopt : detectKey(document));
+        music::transpositionFor(request, request.from   ? std::nullopt
+                                         : document.key ? document.key
+                                                        : detectKey(document));
     TransposeResult result{transposition.from(), transposition.to(), {}};
 
     // Every chord once, those of the chord list first: a block may hold a copy of its own.
@@ -86,6 +108,9 @@ TransposeResult transposeDocument(Document& document, const music::TransposeRequ
     }
     for (std::size_t i = 0; i < chords.size(); ++i) {
         *chords[i] = std::move(moved[i]);
+    }
+    if (document.key) {
+        document.key = movedKey(*document.key, transposition);
     }
     return result;
 }

@@ -39,9 +39,10 @@ struct TransposeResult {
 };
 
 // Transposes every chord of the document, those of the chord list and any a block holds, in
-// place: blocks keep their chords. The song's key is the request's, else detectKey's, else C
-// major; a target key of the other mode throws music::KeyModeError. Throws TranspositionError, with
-// the document unchanged, when two chords of different names would end with one.
+// place: blocks keep their chords. The song's key is the request's, else the document's, else
+// detectKey's, else C major, and the document's key moves with the chords; a target key of the
+// other mode throws music::KeyModeError. Throws TranspositionError, with the document unchanged,
+// when two chords of different names would end with one.
 TransposeResult transposeDocument(Document& document, const music::TransposeRequest& request);
 
 // One line: "Transposed from G to A." and what was left as it was.

@@ -655,7 +655,7 @@ TEST(CliChordPro, RendersASongOfEightGridsInOneCommand) {
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err,
-              song + ": Directive {key: D} is not kept: the chart has no key.\n" + song +
+              song +
                   ": Bar repeat signs (% and %%) in the grid at line 38 were written out in "
                   "full: the chart has no bar repeat signs.\n" +
                   song +

@@ -61,7 +61,8 @@ TEST(ChordProReader, ReadsTheMetadata) {
     EXPECT_EQ(d.arranger, "Jo");
     EXPECT_EQ(d.tempo, "84 (gently)");
     EXPECT_EQ(d.timeSignature, 6);  // the first time counts
-    EXPECT_TRUE(reportHas(report, "Directive {key: G} is not kept: the chart has no key."));
+    ASSERT_TRUE(d.key);
+    EXPECT_EQ(music::keyName(*d.key), "G");
     EXPECT_TRUE(reportHas(report, "{x_custom: anything} at line 11 is not understood"));
     EXPECT_TRUE(reportHas(report, "Layout directives are not kept: {columns}."));
     EXPECT_TRUE(reportHas(report, "The time 3/4 at line 9 is not kept"));
@@ -71,6 +72,30 @@ TEST(ChordProReader, ReadsTheMetadata) {
     EXPECT_EQ(read("{title: Two}\r\n{meta: composer Mara}\r{subtitle:tight}").composer, "Mara");
     EXPECT_EQ(read("{title: Two}\r\n{meta: composer Mara}\r{subtitle:tight}").subtitle, "tight");
     EXPECT_EQ(read("{TITLE: Upper}").title, "Upper");
+}
+
+// The song's key is the first {key}; later ones, and keys or frets the chart cannot hold, are
+// reported and the rest of the song read.
+TEST(ChordProReader, KeepsTheKeyAndCapo) {
+    Report report;
+    const Document d = read("{key: Bb}\n{capo: 3}\n{key: C}\n{key: Bb}\n{capo: 5}\n", &report);
+    ASSERT_TRUE(d.key && d.capo);
+    EXPECT_EQ(music::keyName(*d.key), "B♭");
+    EXPECT_EQ(*d.capo, 3);
+    EXPECT_EQ(report.notes,
+              (std::vector<std::string>{
+                  "Key \"C\" at line 3 is not kept: the chart has one key, the first.",
+                  "Capo \"5\" at line 5 is not kept: the chart has one capo, the first."}));
+
+    Report bad;
+    const Document unkept = read("{key: H}\n{capo: 14}\n{capo: two}\n", &bad);
+    EXPECT_FALSE(unkept.key || unkept.capo);
+    EXPECT_EQ(bad.notes,
+              (std::vector<std::string>{
+                  "Key \"H\" at line 1 is not kept: it is not one of the 30 major and minor keys.",
+                  "Capo \"14\" at line 2 is not kept: The capo fret 14 is out of range: 1 to 12.",
+                  "Capo \"two\" at line 3 is not kept: The capo fret \"two\" is not a whole "
+                  "number."}));
 }
 
 // Each case is one grid; the blocks as played (the form played out) are given in short.
@@ -292,6 +317,17 @@ TEST(ChordProWriter, WritesTheExamplesSoThatTheyReadBack) {
         EXPECT_EQ(roundTrip(document, report), document) << name;
         EXPECT_TRUE(report.empty()) << name << ": " << report.notes.front();
     }
+}
+
+TEST(ChordProWriter, WritesTheKeyAndCapo) {
+    Document document = readDocument(examples + "twelve-bar-blues.qbml").document;
+    document.key = music::parseSongKey("F♯m");
+    document.capo = 2;
+    Report report;
+    const std::string text = writeChordPro(document, report);
+    EXPECT_NE(text.find("{key: F♯m}\n{capo: 2}\n"), std::string::npos) << text;
+    EXPECT_EQ(roundTrip(document, report), document);
+    EXPECT_TRUE(report.empty());
 }
 
 TEST(ChordProWriter, WritesGridsAndDefinitions) {

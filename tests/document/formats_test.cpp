@@ -101,10 +101,11 @@ TEST(ReadDocument, ReadsEachFormatByItsNameOrAsTold) {
 // Every reader's notes come back in the one report type, a note a line.
 TEST(ReadDocument, ReturnsWhatAnImportCouldNotKeep) {
     const ReadResult read =
-        readDocument("{title: Kept}\n{key: D}\n", "song.cho", {formatNamed("chordpro")});
+        readDocument("{title: Kept}\n{lyricist: D}\n", "song.cho", {formatNamed("chordpro")});
     EXPECT_EQ(read.document.title, "Kept");
     ASSERT_EQ(read.report.notes.size(), 1u);
-    EXPECT_EQ(read.report.notes[0], "Directive {key: D} is not kept: the chart has no key.");
+    EXPECT_EQ(read.report.notes[0],
+              "Directive {lyricist: D} is not kept: the chart has no lyricist.");
 }
 
 // Messages name the file as it was given, folders and all, as a compiler's do.

@@ -268,6 +268,32 @@ TEST(Transpose, CarriesTheFormUnchanged) {
     EXPECT_EQ(document, original);
 }
 
+// A stated key is the song's key: it spells the move and moves with the chords. A song without
+// one keeps none.
+TEST(Transpose, MovesTheStatedKey) {
+    const auto keyOf = [](const Document& d) { return d.key ? keyName(*d.key) : "none"; };
+    Document document = song({"Cm", "E♭", "G7"});
+    document.key = parseSongKey("E♭");  // stated: not the detected C minor
+    const TransposeResult up = transposeDocument(document, by(1, Spelling::Sharps));
+    EXPECT_EQ(keyName(up.from), "E♭");
+    EXPECT_EQ(keyOf(document), "E");
+    EXPECT_EQ(names(document), "C♯m E G♯7");
+
+    const TransposeRequest toKey{std::nullopt, parseKey("D♭"), std::nullopt, Spelling::Flats};
+    transposeDocument(document, toKey);
+    EXPECT_EQ(keyOf(document), "D♭");
+    EXPECT_EQ(names(document), "B♭m D♭ F7");
+
+    // Moved from another key than its own, the stated key goes the same way.
+    const TransposeRequest fromA{std::nullopt, parseKey("B"), parseKey("A"), Spelling::Flats};
+    transposeDocument(document, fromA);
+    EXPECT_EQ(keyOf(document), "E♭");
+
+    Document unstated = song({"G", "C"});
+    transposeDocument(unstated, by(2));
+    EXPECT_EQ(keyOf(unstated), "none");
+}
+
 TEST(Transpose, SaysWhatItDidInOneLine) {
     Document document = song({"Em", "N.C."});
     document.chordList[0]->voicings.set("guitar", parseFingering("0,2,2,0,0,o", "guitar"));
