@@ -38,12 +38,25 @@ bool instChartCheck(const std::vector<ChordPtr>& cL, std::string_view inst) {
     return false;
 }
 
-Tempo::Tempo(std::string tempo, const layout::ParagraphStyle& paraStyle)
+Tempo::Tempo(std::string tempo, const layout::ParagraphStyle& paraStyle,
+             std::optional<music::Key> key, std::optional<int> capo)
     : tempo(tempo),
-      text("\u2669 = " + tempo + " bpm"),
       fontSize(paraStyle.fontSize),
       fontName(paraStyle.fontName),
-      leading(paraStyle.leading) {}
+      leading(paraStyle.leading) {
+    const auto append = [this](const std::string& part) {
+        text += (text.empty() ? "" : "   ") + part;
+    };
+    if (!tempo.empty()) {
+        append("\u2669 = " + tempo + " bpm");
+    }
+    if (key) {
+        append("Key: " + music::keyName(*key));
+    }
+    if (capo) {
+        append("Capo " + std::to_string(*capo));
+    }
+}
 
 layout::Size Tempo::wrap(double availWidth, double) {
     width = availWidth;
@@ -95,11 +108,12 @@ layout::ItemList Renderer::items() const {
         items.push_back(
             std::make_unique<Paragraph>("Arranger: " + *doc.arranger, paragraphStyle("Credits")));
     }
-    if (given(doc.tempo)) {
-        items.push_back(std::make_unique<Tempo>(*doc.tempo, paragraphStyle("Tempo")));
+    const bool tempoLine = given(doc.tempo) || doc.key || doc.capo;
+    if (tempoLine) {
+        items.push_back(std::make_unique<Tempo>(given(doc.tempo) ? *doc.tempo : std::string(),
+                                                paragraphStyle("Tempo"), doc.key, doc.capo));
     }
-    if (title || given(doc.subtitle) || given(doc.composer) || given(doc.arranger) ||
-        given(doc.tempo)) {
+    if (title || given(doc.subtitle) || given(doc.composer) || given(doc.arranger) || tempoLine) {
         items.push_back(std::make_unique<Spacer>(style.separatorSize));
     }
 

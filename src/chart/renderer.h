@@ -4,6 +4,7 @@
 // each section a heading and its beat grid, flowed into one frame per page.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,10 +22,13 @@ std::string sectionHeading(const Section& section, int songBeats);
 // True when a chord of the list has a voicing for the instrument.
 bool instChartCheck(const std::vector<ChordPtr>& cL, std::string_view inst);
 
-// The tempo line: "♩ = {tempo} bpm" in the "Tempo" paragraph style, one leading high.
+// The tempo line: "♩ = {tempo} bpm", then the song's key and capo when it has them
+// ("♩ = 120 bpm   Key: E♭   Capo 3"), in the "Tempo" paragraph style, one leading high. Without a
+// tempo (an empty one) the line holds the key and capo alone.
 class Tempo : public layout::LayoutItem {
   public:
-    Tempo(std::string tempo, const layout::ParagraphStyle& paraStyle);
+    Tempo(std::string tempo, const layout::ParagraphStyle& paraStyle,
+          std::optional<music::Key> key = std::nullopt, std::optional<int> capo = std::nullopt);
 
     layout::Size wrap(double availWidth, double availHeight) override;
     void draw(layout::Canvas& canvas) override;

@@ -145,6 +145,24 @@ TEST(Tempo, IsOneLeadingHighWithItsTextAQuarterUp) {
     EXPECT_EQ(canvas.ops()[0].a, 12);
 }
 
+// The song's key and capo share the tempo line, and make one without a tempo.
+TEST(Tempo, CarriesTheKeyAndCapo) {
+    const layout::ParagraphStyle& style = getStyleSheet(Style()).at("Tempo");
+    EXPECT_EQ(Tempo("120", style, music::parseSongKey("E♭"), 3).text,
+              "♩ = 120 bpm   Key: E♭   Capo 3");
+    EXPECT_EQ(Tempo("", style, music::parseSongKey("C♯m")).text, "Key: C♯m");
+    EXPECT_EQ(Tempo("", style, std::nullopt, 12).text, "Capo 12");
+
+    Document keyOnly;
+    keyOnly.key = music::parseSongKey("G");
+    EXPECT_EQ(itemsOf(keyOnly), (Lines{"tempo ", "spacer 14.17"}));
+    keyOnly.title = "Song";
+    keyOnly.capo = 2;
+    const test::PdfDocument pdf = test::readPdf(Renderer(keyOnly, Style()).stream());
+    ASSERT_EQ(pdf.pages.size(), 1u);
+    EXPECT_NE(pdf.pages[0].find("Key: G   Capo 2"), nullptr) << pdf.pages[0].allText();
+}
+
 TEST(Renderer, RendersTheTitleBlockWhereItBelongs) {
     const Document doc({}, {Section({}, "Verse")}, "Night Train", "Slow blues", "Ann Lee",
                        "Bo Park", 4, "72");
