@@ -151,6 +151,7 @@ void DocumentWindow::saveWindowState() {
 
 void DocumentWindow::UIFileLoader() {
     ui->setupUi(this);
+    fillKeyPicker();
     // Tab pages not shown yet would report the minimum width of unpolished widgets, and the
     // splitter would then squeeze the form below what their labels and buttons need.
     for (int i = 0; i < ui->tabWidget->count(); ++i) {

@@ -134,6 +134,11 @@ class DocumentWindow : public QMainWindow {
     void updateTitleBar();
 
     void updateChordDict();
+    // The Song tab's key picker ("none" and the 30 keys) and capo spin box.
+    void fillKeyPicker();
+    void showKeyAndCapo(const Document& doc);
+    std::optional<music::Key> selectedKey() const;
+    std::optional<int> selectedCapo() const;
     void updateSectionDict();
     // Read the tables back into `doc`, in the order their rows were dragged to.
     void updateChords(Document& doc) const;

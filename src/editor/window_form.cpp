@@ -2,7 +2,9 @@
 #include <QMessageBox>
 #include <QScopedValueRollback>
 #include <QStatusBar>
+#include <algorithm>
 #include <map>
+#include <tuple>
 
 #include "common/error.h"
 #include "document/parsers.h"
@@ -11,6 +13,7 @@
 #include "editor/dialogs.h"
 #include "editor/document_window.h"
 #include "editor/window_support.h"
+#include "music/key.h"
 #include "ui_mainwindow.h"
 
 namespace quillbar {
@@ -28,6 +31,7 @@ void DocumentWindow::UIInitDocument() {
     ui->arrangerLineEdit->setText(qt(doc.arranger.value_or("")));
     ui->timeSignatureSpinBox->setValue(doc.timeSignature);
     ui->tempoLineEdit->setText(qt(doc.tempo.value_or("")));
+    showKeyAndCapo(doc);
     ui->chordTableView->populate(doc.chordList);
     ui->sectionTableView->populate(doc.sectionList);
     if (doc.sectionList.empty()) {
@@ -40,6 +44,37 @@ void DocumentWindow::UIInitDocument() {
     currentSection.reset();
     updateSectionDict();
     updateChordDict();
+}
+
+void DocumentWindow::fillKeyPicker() {
+    ui->keyComboBox->addItem("none");
+    std::vector<music::Key> keys = music::songKeys();
+    // As a musician looks a key up: by letter from C, flats before sharps; majors, then minors.
+    std::stable_sort(keys.begin(), keys.end(), [](const music::Key& a, const music::Key& b) {
+        const auto place = [](const music::Key& k) {
+            return std::tuple(k.minor, k.tonic.letter, k.tonic.accidental);
+        };
+        return place(a) < place(b);
+    });
+    for (const music::Key& key : keys) {
+        ui->keyComboBox->addItem(qt(music::keyName(key)), qt(music::keyName(key)));
+    }
+    ui->keyComboBox->setMaxVisibleItems(16);
+}
+
+void DocumentWindow::showKeyAndCapo(const Document& doc) {
+    const int at = doc.key ? ui->keyComboBox->findData(qt(music::keyName(*doc.key))) : 0;
+    ui->keyComboBox->setCurrentIndex(std::max(at, 0));
+    ui->capoSpinBox->setValue(doc.capo.value_or(0));
+}
+
+std::optional<music::Key> DocumentWindow::selectedKey() const {
+    return music::parseSongKey(text(ui->keyComboBox->currentData().toString()));
+}
+
+std::optional<int> DocumentWindow::selectedCapo() const {
+    const int fret = ui->capoSpinBox->value();
+    return fret == 0 ? std::nullopt : std::optional<int>(fret);
 }
 
 void DocumentWindow::updateChordDict() {
@@ -225,6 +260,8 @@ void DocumentWindow::updateDocument(Document& doc, Style& style) {
     if (const int beats = ui->timeSignatureSpinBox->value(); beats != 0) {
         doc.timeSignature = beats;
     }
+    doc.key = selectedKey();
+    doc.capo = selectedCapo();
     if (const PageSize* size = lookup(pageSizeDict, text(pageSizeSelected))) {
         style.pageSize = *size;
     }
@@ -358,6 +395,13 @@ void DocumentWindow::bindForm() {
                 }
                 checkBeatWidth();
             });
+    // Each choice of key or capo is a step of its own.
+    connect(ui->keyComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] {
+        fieldEdit("Edit Key", 0, [this](Document& doc, Style&) { doc.key = selectedKey(); });
+    });
+    connect(ui->capoSpinBox, QOverload<int>::of(&QSpinBox::valueChanged), this, [this] {
+        fieldEdit("Edit Capo", 0, [this](Document& doc, Style&) { doc.capo = selectedCapo(); });
+    });
     connect(ui->lineSpacingDoubleSpinBox, QOverload<double>::of(&QDoubleSpinBox::valueChanged),
             this, [this](double spacing) {
                 if (spacing != 0) {

@@ -19,12 +19,12 @@ using test::readText;
 using test::TempDir;
 using test::writeText;
 
-// Two grids, one chord defined with both voicings, three played without any, and a key the chart
-// cannot keep.
+// Two grids, one chord defined with both voicings, three played without any, and a lyricist the
+// chart cannot keep.
 const char* const harbourSong = R"({title: Harbour Lights}
 {composer: Ida Marsh}
 {time: 4/4}
-{key: G}
+{lyricist: Ida Marsh}
 {define: D base-fret 1 frets x x 0 2 3 2 keys 0 4 7}
 
 {start_of_grid label="Verse"}
@@ -97,7 +97,8 @@ TEST_F(ChordProEditor, OpensASongAsAnImportAndSaysWhatWasNotKept) {
     const test::SeenBox& notes = user.modals().seen().back();
     EXPECT_EQ(notes.title, "Imported with notes");
     EXPECT_TRUE(notes.text.contains("Harbour.Cho")) << notes.text.toStdString();
-    EXPECT_TRUE(notes.informativeText.contains("{key: G}")) << notes.informativeText.toStdString();
+    EXPECT_TRUE(notes.informativeText.contains("{lyricist: Ida Marsh}"))
+        << notes.informativeText.toStdString();
     EXPECT_TRUE(user.window().recentDocuments().paths().contains(qpath(song)));
 
     // Save never writes over the song: it asks for a path, and refuses a ChordPro one.

@@ -139,6 +139,33 @@ TEST_F(Undo, PageSettingsAndDraggedRowsAreSteps) {
     EXPECT_EQ(table.cell(0, 0).toStdString(), first);
 }
 
+// The song's key and capo: each choice one step, shown again by Undo and Redo.
+TEST_F(Undo, KeyAndCapoAreSteps) {
+    Driver user(examplePath("twelve-bar-blues.qbml"));
+    QComboBox& key = *user.form().keyComboBox;
+    EXPECT_EQ(key.currentText(), "none");
+    EXPECT_EQ(key.count(), 31);
+    EXPECT_EQ(key.itemText(1), "C♭");
+    EXPECT_EQ(key.itemText(16), "Cm");
+    key.setCurrentIndex(key.findText("E♭"));
+    user.form().capoSpinBox->setValue(3);
+    ASSERT_TRUE(user.doc().key && user.doc().capo);
+    EXPECT_EQ(music::keyName(*user.doc().key), "E♭");
+    EXPECT_EQ(*user.doc().capo, 3);
+    EXPECT_EQ(user.form().actionUndo->text(), "&Undo Edit Capo");
+
+    user.trigger(user.form().actionUndo);
+    EXPECT_FALSE(user.doc().capo);
+    EXPECT_EQ(user.form().capoSpinBox->text(), "none");
+    user.trigger(user.form().actionUndo);
+    EXPECT_FALSE(user.doc().key);
+    EXPECT_EQ(key.currentText(), "none");
+    user.trigger(user.form().actionRedo);
+    user.trigger(user.form().actionRedo);
+    EXPECT_EQ(key.currentText(), "E♭");
+    EXPECT_EQ(user.form().capoSpinBox->value(), 3);
+}
+
 TEST_F(Undo, NewAndOpenStartAFreshHistory) {
     TempDir dir;
     Driver user;
