@@ -8,11 +8,24 @@
 
 namespace quillbar {
 
-GuitarChart::GuitarChart(const Style& style, const std::vector<ChordPtr>& chordList)
+GuitarChart::GuitarChart(const Style& style, const std::vector<ChordPtr>& chordList,
+                         const std::vector<std::string>& sounding)
     : style(style), spaceAfter_(style.separatorSize) {
+    for (std::size_t i = 0; i < chordList.size(); ++i) {
+        if (chordList[i]->voicings.contains("guitar")) {
+            guitarChordList.push_back(chordList[i]);
+            if (!sounding.empty()) {
+                soundingNames.push_back(sounding.at(i));
+            }
+        }
+    }
+}
+
+void GuitarChart::checkVoicings(const std::vector<ChordPtr>& chordList) {
     for (const ChordPtr& chord : chordList) {
-        if (chord->voicings.contains("guitar")) {
-            guitarChordList.push_back(chord);
+        const VoicingList* marks = chord->voicings.find("guitar");
+        if (marks != nullptr && marks->size() != 6) {
+            throw Error("The guitar voicing of chord " + chord->name + " does not have six marks.");
         }
     }
 }
@@ -25,12 +38,8 @@ layout::Size GuitarChart::wrap(double availWidth, double) {
             "35 mm wide.");
     }
     nChords = columns > 1e6 ? 1000000 : static_cast<int>(columns);
-    for (const ChordPtr& chord : guitarChordList) {
-        if (chord->voicings.find("guitar")->size() != 6) {
-            throw Error("The guitar voicing of chord " + chord->name + " does not have six marks.");
-        }
-    }
-    oneHeight = stringHeight * (nStrings + 1);
+    checkVoicings(guitarChordList);
+    oneHeight = stringHeight * rows();
     const int n = static_cast<int>(guitarChordList.size());
     const double left = chartMargin + stringHzGap;
     if (n <= nChords) {
@@ -56,19 +65,23 @@ std::vector<std::vector<ChordPtr>> GuitarChart::splitChordList(const std::vector
 }
 
 void GuitarChart::draw(layout::Canvas& canvas) {
-    static const char* const labels[] = {"e", "B", "G", "D", "A", "E", "Name"};
+    static const char* const labels[] = {"e", "B", "G", "D", "A", "E", "Name", "Sounds"};
     const layout::Font& font = layout::FontRegistry::instance().get(style.font);
     const auto groups = splitChordList(guitarChordList, nChords);
     for (std::size_t k = 0; k < groups.size(); ++k) {
         const auto& group = groups[k];
+        const std::size_t first = k * static_cast<std::size_t>(nChords);
         const double groupTop = height - static_cast<double>(k) * (oneHeight + stringHeight);
-        for (int i = 0; i <= nStrings; ++i) {
+        for (int i = 0; i < rows(); ++i) {
             const double rowTop = groupTop - i * stringHeight;
             const double segmentY = rowTop - stringHeight / 2;
             writeText(canvas, style, labels[i], fontSize, rowTop, width, Align::Right, chartMargin);
             // The string row shows the voicing from its end: row 0 (high e) the sixth mark.
             const auto textOf = [&](std::size_t j) -> const std::string& {
                 const Chord& chord = *group[j];
+                if (i > nStrings) {
+                    return soundingNames[first + j];
+                }
                 return i == nStrings ? chord.name : (*chord.voicings.find("guitar"))[5 - i];
             };
             const auto centreOf = [&](std::size_t j) {

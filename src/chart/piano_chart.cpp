@@ -149,6 +149,12 @@ layout::Size PianoChart::wrap(double availWidth, double) {
     return {width, height};
 }
 
+void PianoChart::checkVoicings() const {
+    for (const ChordPtr& chord : pianoChordList) {
+        calculate(*chord);
+    }
+}
+
 std::vector<std::vector<ChordPtr>> PianoChart::splitChordList(const std::vector<ChordPtr>& chords,
                                                               double width) const {
     const double m = chartMargin;

@@ -62,6 +62,8 @@ class PianoChart : public layout::LayoutItem {
     static std::vector<std::string> replaceFlats(const std::vector<std::string>& notes);
     // Throws Error naming the note and the chord for a note the chart does not know.
     Icon calculate(const Chord& chord) const;
+    // calculate() of every chord: the chart's errors before anything is laid out.
+    void checkVoicings() const;
     std::vector<std::vector<ChordPtr>> splitChordList(const std::vector<ChordPtr>& chords,
                                                       double width) const;
 

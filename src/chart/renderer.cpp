@@ -3,6 +3,7 @@
 #include "chart/chord_progression.h"
 #include "chart/guitar_chart.h"
 #include "chart/piano_chart.h"
+#include "chart/shown_chords.h"
 #include "common/error.h"
 #include "common/quote.h"
 #include "common/version.h"
@@ -117,15 +118,22 @@ layout::ItemList Renderer::items() const {
         items.push_back(std::make_unique<Spacer>(style.separatorSize));
     }
 
+    // The charts draw the names as shown; what cannot be drawn is said of the chords as written.
+    const ShownChords shown(doc, style);
     if (instChartCheck(doc.chordList, "guitar")) {
+        GuitarChart::checkVoicings(doc.chordList);
+        const std::string heading = doc.capo
+                                        ? "Guitar chord voicings, capo " + std::to_string(*doc.capo)
+                                        : "Guitar chord voicings";
+        items.push_back(std::make_unique<Paragraph>(heading, paragraphStyle("Heading")));
         items.push_back(
-            std::make_unique<Paragraph>("Guitar chord voicings", paragraphStyle("Heading")));
-        items.push_back(std::make_unique<GuitarChart>(style, doc.chordList));
+            std::make_unique<GuitarChart>(style, shown.guitar(), shown.guitarSounding()));
     }
     if (instChartCheck(doc.chordList, "piano")) {
+        PianoChart(style, doc.chordList).checkVoicings();
         items.push_back(
             std::make_unique<Paragraph>("Piano chord voicings", paragraphStyle("Heading")));
-        items.push_back(std::make_unique<PianoChart>(style, doc.chordList));
+        items.push_back(std::make_unique<PianoChart>(style, shown.piano()));
     }
     for (const Section& section : doc.sectionList) {
         const std::string name = section.name.value_or("");
@@ -146,10 +154,18 @@ layout::ItemList Renderer::items() const {
                         " beats: two of them do not fit across the page: make the beat width or "
                         "the margins smaller.");
         }
+        std::vector<Block> blocks = section.blockList;
+        for (Block& block : blocks) {
+            block.chord = shown.gridChord(block.chord);
+        }
         items.push_back(std::make_unique<ChordProgression>(
-            style, section.blockList, beats, "The chord progression of section " + quoted));
+            style, std::move(blocks), beats, "The chord progression of section " + quoted));
     }
     return items;
+}
+
+Report Renderer::notes() const {
+    return ShownChords(document, style).report();
 }
 
 void Renderer::draw(layout::Canvas& canvas) const {

@@ -10,6 +10,7 @@
 
 #include "chart/style.h"
 #include "document/document.h"
+#include "document/report.h"
 #include "layout/flow.h"
 #include "layout/layout_item.h"
 
@@ -62,6 +63,9 @@ class Renderer {
 
     // What one render lays out.
     layout::ItemList items() const;
+    // What the chart says of its chord names: the key it read them in when the song sets none,
+    // and the guitar voicings it could not move under the capo (see ShownChords).
+    Report notes() const;
     // Lays the chart out on any canvas whose first page is open.
     void draw(layout::Canvas& canvas) const;
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "layout/paragraph.h"
+#include "music/chord_names.h"
 
 namespace quillbar {
 
@@ -20,6 +21,10 @@ struct PageSize {
     double height = 0;  // points
     friend bool operator==(const PageSize&, const PageSize&) = default;
 };
+
+// What a chart of a song played with a capo names: each chord as it sounds with its shape's name
+// after it, or the shapes only (the guitarist's own part).
+enum class CapoNames { Both, Shapes };
 
 // Created with designated initializers for what differs from the defaults; the separator is
 // five units of the unit given at creation.
@@ -43,6 +48,10 @@ struct Style {
     double notesFontSize = 12;
     double chordNameFontSize = 18;
     double beatsFontSize = 12;
+    // How the chart shows chord names, and which with a capo: a way of reading the song, never a
+    // change of it.
+    music::NameStyle names = music::NameStyle::Written;
+    CapoNames capoNames = CapoNames::Both;
 
     friend bool operator==(const Style&, const Style&) = default;
 };
@@ -59,6 +68,12 @@ inline const OrderedDict<PageSize> pageSizeDict = {
 
 inline const OrderedDict<double> unitDict = {
     {"mm", mm}, {"cm", 72 / 2.54}, {"inch", 72}, {"point", 1}, {"pica", 12},
+};
+
+// The command line's words for CapoNames.
+inline const OrderedDict<CapoNames> capoNamesDict = {
+    {"both", CapoNames::Both},
+    {"shapes", CapoNames::Shapes},
 };
 
 // The entry named `name`, or nullptr.

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "chart/renderer.h"
 #include "chart/songbook.h"
 #include "chart/style.h"
 #include "common/error.h"
@@ -251,7 +252,8 @@ void makeBook(BookRequest& request) {
 
     ProgressLine progressLine;
     const bool fill = request.fillVoicings;
-    auto reader = [fill, &progressLine](const std::string& path, bool again) {
+    const Style& style = request.style;
+    auto reader = [fill, &style, &progressLine](const std::string& path, bool again) {
         ReadResult read = quillbar::readDocument(std::filesystem::path(path));
         // What the chart cannot keep of a song is said once, on the first reading.
         if (!again && !read.report.empty()) {
@@ -260,6 +262,14 @@ void makeBook(BookRequest& request) {
         }
         if (fill) {
             fillVoicings(read.document);
+        }
+        // And what its chord names needed: the key they are read in, the voicings the capo
+        // left as written.
+        if (!again) {
+            if (const Report notes = Renderer(read.document, style).notes(); !notes.empty()) {
+                progressLine.clear();
+                printReport(path, notes);
+            }
         }
         return std::move(read.document);
     };
@@ -305,6 +315,7 @@ void addBook(CLI::App& app) {
                    "give chords that have no voicings a guitar and a piano voicing from the "
                    "built-in table");
     addPageOptions(*verb, request->style);
+    addNameOptions(*verb, request->style);
     verb->final_callback([request] { makeBook(*request); });
 }
 

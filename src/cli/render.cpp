@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "chart/export.h"
+#include "chart/renderer.h"
 #include "chart/resources.h"
 #include "chart/style.h"
 #include "common/error.h"
@@ -165,6 +166,8 @@ void render(const RenderRequest& request) {
     writeAllOrNothing(files, [](const std::filesystem::path& path, std::string_view bytes) {
         writeOutput(path.string(), bytes);
     });
+    // The key the names were read in, the voicings the capo left as written.
+    printReport(inputName(request.input), Renderer(document, request.style).notes());
     if (!transposed.empty()) {
         (request.output == "-" ? std::cerr : std::cout) << transposed << "\n";
     }
@@ -220,6 +223,38 @@ void addPageOptions(CLI::App& verb, Style& style) {
         ->type_name("NAME");
 }
 
+void addNameOptions(CLI::App& verb, Style& style) {
+    std::string ids;
+    std::string sentence;
+    const std::vector<music::NameStyleEntry>& styles = music::nameStyles();
+    for (std::size_t i = 0; i < styles.size(); ++i) {
+        ids += (i == 0 ? "" : "|") + std::string(styles[i].id);
+        sentence += (i == 0                   ? ""
+                     : i + 1 == styles.size() ? " or "
+                                              : ", ") +
+                    std::string(styles[i].id);
+    }
+    check(verb.add_option_function<std::string>(
+                  "--names",
+                  [&style](const std::string& id) { style.names = *music::parseNameStyle(id); },
+                  "how chord names are shown: as written, in jazz symbols, as Nashville numbers "
+                  "or Roman numerals in the song's key (default written)")
+              ->type_name(ids),
+          [sentence](const std::string& text) -> std::string {
+              return music::parseNameStyle(text) ? ""
+                                                 : "needs " + sentence + ", not " + inQuotes(text);
+          });
+    check(verb.add_option_function<std::string>(
+                  "--capo-names",
+                  [&style](const std::string& name) {
+                      style.capoNames = *lookup(capoNamesDict, name);
+                  },
+                  "with a capo, the grid names each chord as it sounds and its shape, or only "
+                  "the shapes (default both)")
+              ->type_name(namesOf(capoNamesDict, false)),
+          oneOf(capoNamesDict));
+}
+
 void registerStyleFont(const Style& style) {
     registerChartFonts(resourceDirectory());
     auto& fonts = layout::FontRegistry::instance();
@@ -254,6 +289,7 @@ void addRender(CLI::App& app) {
     addFillVoicings(*verb, request->input);
 
     addPageOptions(*verb, request->style);
+    addNameOptions(*verb, request->style);
     addTranspositionOptions(*verb, request->transposition, "--transpose");
     std::string ids;
     std::vector<std::string> idList;

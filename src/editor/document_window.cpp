@@ -51,6 +51,7 @@ DocumentWindow::DocumentWindow(Document d, Style s, std::optional<QString> filen
     statusBar();
     bindForm();
     bindMarks();
+    bindChordNames();
     bindModel();
     restoreWindowState();
     if (const QStringList gone = recentFiles.dropMissing(); !gone.isEmpty()) {

@@ -8,7 +8,8 @@
 //
 // The window's code is split by concern: document_window.cpp (construction, menus, keys),
 // window_form.cpp (form and model), window_items.cpp (chord, section and block editing),
-// window_files.cpp (file actions) and window_preview.cpp (the live preview).
+// window_files.cpp (file actions), window_preview.cpp (the live preview) and window_names.cpp
+// (how the chart shows chord names).
 
 #include <QFileDialog>
 #include <QMainWindow>
@@ -199,6 +200,13 @@ class DocumentWindow : public QMainWindow {
     std::optional<std::pair<std::size_t, std::size_t>> selectedBlock() const;
     template <typename Change>
     void editMarks(const QString& name, int mergeKey, Change&& change);
+
+    // View ▸ Chord Names (window_names.cpp): the choice kept in the settings, a view setting of
+    // the model and no step of its history; what the names needed said in the status bar.
+    void bindChordNames();
+    void chooseChordNames(music::NameStyle names, CapoNames capoNames);
+    void sayChordNameNotes();
+    QString chordNameNotes_;
 
     // Runs a handler's work, reporting whatever it throws.
     template <typename Work>

@@ -55,6 +55,11 @@ class EditingModel : public QObject {
     // The state before the step that typing with `mergeKey` is still adding to, if there is one.
     const EditState* openStepBefore(int mergeKey) const;
 
+    // How the chart shows chord names: a way of viewing the song, not a change of it. It is no
+    // step of the history (undo and redo leave it as it is) and makes no unsaved change; the
+    // preview follows it as it follows any change.
+    void setChordNames(music::NameStyle names, CapoNames capoNames);
+
     // A fresh session (New, Open): the document becomes the saved copy, the history starts anew.
     void reset(Document document, std::optional<QString> path);
     // The document was written to `path`: it is the saved copy and the file of the session.
@@ -71,6 +76,8 @@ class EditingModel : public QObject {
     friend class EditCommand;
     void record(EditState before, const QString& name, int mergeKey);
     void restore(const EditState& state);
+    // The style of `state` with the chord names as they are now.
+    void takeStyle(Style style);
     void rollBack(EditState before);
     void touch();
     void updateModified();

@@ -116,6 +116,27 @@ std::optional<std::vector<std::string>> Transposition::guitar(
     return moved;
 }
 
+Transposition capoShapes(const Key& sounding, int capo) {
+    return Transposition(sounding, -capo, Spelling::Sharps);
+}
+
+std::optional<std::vector<std::string>> underCapo(const std::vector<std::string>& marks, int capo) {
+    std::vector<std::string> moved;
+    moved.reserve(marks.size());
+    for (const std::string& mark : marks) {
+        if (isMuted(mark)) {
+            moved.push_back(mark);
+            continue;
+        }
+        const std::optional<int> fret = fretOf(mark);
+        if (!fret || *fret < capo) {
+            return std::nullopt;
+        }
+        moved.push_back(std::to_string(*fret - capo));
+    }
+    return moved;
+}
+
 Transposition transpositionFor(const TransposeRequest& request, std::optional<Key> songKey) {
     const Key from = request.from.value_or(songKey.value_or(Key{}));
     if (request.to) {

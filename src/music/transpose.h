@@ -52,6 +52,16 @@ class Transposition {
     int letterSteps_ = 0;
 };
 
+// The key of the shapes a guitarist plays with a capo at fret `capo` (1 to 12) on a song that
+// sounds in `sounding`, as the transposition from the one to the other: a song in E♭ with the
+// capo at fret 3 is played in C shapes. A key with as many sharps as flats is spelled in sharps.
+Transposition capoShapes(const Key& sounding, int capo);
+
+// A guitar voicing as fingered behind a capo at fret `capo`: every fretted string `capo` frets
+// lower (x,6,5,3,4,3 with the capo at fret 3 is x,3,2,0,1,0), muted strings kept. Nothing when a
+// string is open or fretted below the capo, which cannot sound under it, or a mark is no fret.
+std::optional<std::vector<std::string>> underCapo(const std::vector<std::string>& marks, int capo);
+
 // What to transpose by: semitones or a target key, from the song's key or a named one.
 struct TransposeRequest {
     std::optional<int> semitones;

@@ -1,0 +1,129 @@
+#include "chart/shown_chords.h"
+
+#include "document/song_music.h"
+#include "music/chord_names.h"
+
+namespace quillbar {
+
+namespace {
+
+std::string joined(const VoicingList& marks) {
+    std::string text;
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+        text += (i == 0 ? "" : ",") + marks[i];
+    }
+    return text;
+}
+
+}  // namespace
+
+ShownChords::ShownChords(const Document& document, const Style& style) : style_(style) {
+    const bool numbered = music::needsKey(style.names);
+    capo_ = document.capo;
+    if (numbered || capo_) {
+        key_ = document.key;
+        if (!key_) {
+            key_ = detectKey(document);
+            if (key_ && numbered) {
+                report_.add("The song sets no key: its chords are numbered in " +
+                            music::keyName(*key_) + ", the key of its first chord.");
+            }
+        }
+    }
+    if (capo_) {
+        shapes_ = music::capoShapes(key_.value_or(music::Key{}), *capo_);
+    }
+
+    const auto addGridChord = [this](const ChordPtr& chord) {
+        if (!chord || gridChords_.contains(chord->name)) {
+            return;
+        }
+        const std::string name = grid(chord->name);
+        gridChords_.emplace(chord->name, name == chord->name
+                                             ? chord
+                                             : std::make_shared<Chord>(name, chord->voicings));
+    };
+    for (const ChordPtr& chord : document.chordList) {
+        addGridChord(chord);
+    }
+    for (const Section& section : document.sectionList) {
+        for (const Block& block : section.blockList) {
+            addGridChord(block.chord);
+        }
+    }
+
+    bool named = false;  // some shape is not named as it sounds
+    for (const ChordPtr& chord : document.chordList) {
+        const VoicingList* marks = chord->voicings.find("guitar");
+        if (marks == nullptr) {
+            continue;
+        }
+        const std::string sounds = sounding(chord->name);
+        std::optional<VoicingList> moved;
+        if (capo_) {
+            moved = music::underCapo(*marks, *capo_);
+            if (!moved) {
+                report_.add("The guitar voicing of chord " + chord->name + " (" + joined(*marks) +
+                            ") cannot be fingered behind the capo at fret " +
+                            std::to_string(*capo_) + ": it is drawn as written.");
+            }
+        }
+        const std::string heading = moved ? shape(chord->name) : sounds;
+        if (!moved && heading == chord->name) {
+            guitar_.push_back(chord);
+        } else {
+            VoicingMap voicings = chord->voicings;
+            voicings.set("guitar", moved.value_or(*marks));
+            guitar_.push_back(std::make_shared<Chord>(heading, std::move(voicings)));
+        }
+        // A voicing drawn as written is named as it sounds, with nothing below.
+        guitarSounding_.push_back(moved ? sounds : "");
+        named = named || (moved && sounds != heading);
+    }
+    if (!named || style.capoNames == CapoNames::Shapes) {
+        guitarSounding_.clear();
+    }
+
+    for (const ChordPtr& chord : document.chordList) {
+        if (!chord->voicings.contains("piano")) {
+            continue;
+        }
+        const std::string name = sounding(chord->name);
+        piano_.push_back(name == chord->name ? chord
+                                             : std::make_shared<Chord>(name, chord->voicings));
+    }
+}
+
+std::string ShownChords::sounding(const std::string& written) const {
+    return music::shownName(written, style_.names, key_);
+}
+
+std::string ShownChords::shape(const std::string& written) const {
+    const std::optional<std::string> moved = shapes_ ? shapes_->name(written) : std::nullopt;
+    if (!moved) {
+        return sounding(written);
+    }
+    return music::shownName(*moved, style_.names, shapes_->to());
+}
+
+std::string ShownChords::grid(const std::string& written) const {
+    if (!shapes_) {
+        return sounding(written);
+    }
+    const std::string shapeName = shape(written);
+    if (style_.capoNames == CapoNames::Shapes) {
+        return shapeName;
+    }
+    const std::string sounds = sounding(written);
+    return sounds == shapeName ? sounds : sounds + " (" + shapeName + ")";
+}
+
+ChordPtr ShownChords::gridChord(const ChordPtr& chord) const {
+    if (!chord) {
+        return chord;
+    }
+    const auto found = gridChords_.find(chord->name);
+    return found != gridChords_.end() ? found->second : chord;
+}
+
+}  // namespace quillbar

@@ -1,0 +1,71 @@
+#pragma once
+
+// The chords as a chart shows them: their names in the style's way (music::shownName) and, with a
+// capo, the guitar's shapes. Made once a render from the document and the style; every item that
+// draws a chord's name (the grid, the guitar and the piano charts) takes it from here, and what the
+// names needed to know or could not do is said in the report.
+//
+// With a capo at fret c the guitar chart shows each voicing moved down c frets, named by its shape
+// (spelled in the shapes' key, music::capoShapes) with the name it sounds as below; a voicing that
+// cannot be fingered behind the capo is drawn as written under the name it sounds as. The grid
+// shows "E♭ (C)": the sounding name, then the shape's; or with CapoNames::Shapes the shape's alone.
+// A shape named as it sounds (numbers and numerals read alike in both keys) is named once. Piano
+// voicings are never moved.
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "chart/style.h"
+#include "document/document.h"
+#include "document/report.h"
+#include "music/key.h"
+#include "music/transpose.h"
+
+namespace quillbar {
+
+class ShownChords {
+  public:
+    ShownChords(const Document& document, const Style& style);
+
+    // The key numbers and numerals are read in and the shapes moved from: the song's, else the
+    // one its chords suggest (detectKey); nothing when neither the style nor a capo needs one.
+    const std::optional<music::Key>& key() const { return key_; }
+
+    // A chord's name as it sounds, in the style's way.
+    std::string sounding(const std::string& written) const;
+    // The name of the shape a guitarist plays with the capo, in the style's way; without a capo,
+    // or for a name that is no chord's, the sounding name.
+    std::string shape(const std::string& written) const;
+    // What the grid shows for a chord.
+    std::string grid(const std::string& written) const;
+
+    // A block's chord as the grid shows it: the chord itself when the grid shows its name as
+    // written.
+    ChordPtr gridChord(const ChordPtr& chord) const;
+    // The chords of the guitar chart, those with a guitar voicing, moved under the capo.
+    const std::vector<ChordPtr>& guitar() const { return guitar_; }
+    // For each chord of guitar(), the name it sounds as, shown below its shape's; empty when
+    // the chart names each chord once (no capo, the shapes alone, or every shape named as it
+    // sounds).
+    const std::vector<std::string>& guitarSounding() const { return guitarSounding_; }
+    // The chords of the piano chart, those with a piano voicing, named as they sound.
+    const std::vector<ChordPtr>& piano() const { return piano_; }
+
+    // The key the names were read in when the song sets none, and the voicings left as written.
+    const Report& report() const { return report_; }
+
+  private:
+    const Style& style_;
+    std::optional<music::Key> key_;
+    std::optional<int> capo_;
+    std::optional<music::Transposition> shapes_;
+    std::map<std::string, ChordPtr, std::less<>> gridChords_;
+    std::vector<ChordPtr> guitar_;
+    std::vector<std::string> guitarSounding_;
+    std::vector<ChordPtr> piano_;
+    Report report_;
+};
+
+}  // namespace quillbar

@@ -1,0 +1,104 @@
+// View ▸ Chord Names: how the chart shows chord names, kept in the settings, and what the names
+// needed to know said in the status bar.
+
+#include <QActionGroup>
+#include <QMenu>
+#include <QSettings>
+#include <QStatusBar>
+
+#include "chart/renderer.h"
+#include "editor/application.h"
+#include "editor/document_window.h"
+#include "editor/window_support.h"
+#include "ui_mainwindow.h"
+
+namespace quillbar {
+
+using namespace window_support;
+
+namespace {
+
+constexpr const char* namesKey = "chordNames";
+constexpr const char* capoNamesKey = "capoNames";
+
+const std::pair<CapoNames, const char*> capoNamesLabels[] = {
+    {CapoNames::Both, "With a Capo, Sounding and Shape Names"},
+    {CapoNames::Shapes, "With a Capo, Shape Names Only"},
+};
+
+QString capoNamesId(CapoNames capoNames) {
+    for (const auto& [id, value] : capoNamesDict) {
+        if (value == capoNames) {
+            return qt(id);
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+void DocumentWindow::bindChordNames() {
+    // The names as the last session left them.
+    const QSettings& settings = gui::settings();
+    Style style = model_.style();
+    if (const std::optional<music::NameStyle> names =
+            music::parseNameStyle(text(settings.value(namesKey).toString()))) {
+        style.names = *names;
+    }
+    if (const CapoNames* capoNames =
+            lookup(capoNamesDict, text(settings.value(capoNamesKey).toString()))) {
+        style.capoNames = *capoNames;
+    }
+    model_.setChordNames(style.names, style.capoNames);
+
+    ui->menuView->addSeparator();
+    QMenu* menu = ui->menuView->addMenu("Chord &Names");
+    menu->setObjectName("menuChordNames");
+    auto* names = new QActionGroup(menu);
+    for (const music::NameStyleEntry& entry : music::nameStyles()) {
+        QAction* action = menu->addAction(qt(std::string(entry.label)));
+        action->setObjectName(qt("actionNames_" + std::string(entry.id)));
+        action->setCheckable(true);
+        action->setChecked(entry.style == style.names);
+        names->addAction(action);
+        connect(action, &QAction::triggered, this, [this, chosen = entry.style] {
+            chooseChordNames(chosen, model_.style().capoNames);
+        });
+    }
+    menu->addSeparator();
+    auto* capo = new QActionGroup(menu);
+    for (const auto& [value, label] : capoNamesLabels) {
+        QAction* action = menu->addAction(label);
+        action->setObjectName("actionCapoNames_" + capoNamesId(value));
+        action->setCheckable(true);
+        action->setChecked(value == style.capoNames);
+        capo->addAction(action);
+        connect(action, &QAction::triggered, this,
+                [this, chosen = value] { chooseChordNames(model_.style().names, chosen); });
+    }
+    connect(&model_, &EditingModel::changed, this, &DocumentWindow::sayChordNameNotes);
+}
+
+void DocumentWindow::chooseChordNames(music::NameStyle names, CapoNames capoNames) {
+    QSettings& settings = gui::settings();
+    settings.setValue(namesKey, qt(std::string(music::nameStyleEntry(names).id)));
+    settings.setValue(capoNamesKey, capoNamesId(capoNames));
+    model_.setChordNames(names, capoNames);
+}
+
+void DocumentWindow::sayChordNameNotes() {
+    QStringList lines;
+    for (const std::string& note : Renderer(model_.document(), model_.style()).notes().notes) {
+        lines.append(qt(note));
+    }
+    // Said when it changes, not at every keystroke.
+    const QString notes = lines.join(" ");
+    if (notes != chordNameNotes_) {
+        chordNameNotes_ = notes;
+        if (!notes.isEmpty()) {
+            statusBar()->showMessage(notes, 10000);
+        }
+    }
+}
+
+}  // namespace quillbar
