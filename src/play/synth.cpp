@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <mutex>
+#include <string_view>
 #include <tuple>
 
 #include "common/error.h"
@@ -27,6 +29,17 @@ std::string joined(const std::vector<std::filesystem::path>& paths) {
         out += (i == 0 ? "" : i + 1 == paths.size() ? " and " : ", ") + paths[i].string();
     }
     return out;
+}
+
+// Whether the file starts as a SoundFont 2 (or DLS) file does: FluidSynth's loaders say less, and
+// some of them on stderr.
+bool looksLikeSoundFont(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    char head[12] = {};
+    in.read(head, sizeof head);
+    const std::string_view text(head, sizeof head);
+    return in && text.substr(0, 4) == "RIFF" &&
+           (text.substr(8, 4) == "sfbk" || text.substr(8, 4) == "DLS ");
 }
 
 struct Change {
@@ -65,6 +78,12 @@ std::filesystem::path findSoundFont(const std::optional<std::filesystem::path>& 
 
 Synth::Synth(const std::filesystem::path& soundFont, int rate) {
     quietenFluidSynth();
+    const std::string unreadable = "The SoundFont " + soundFont.string() +
+                                   " could not be loaded: it is not a SoundFont 2 file (.sf2 or "
+                                   ".sf3) that FluidSynth reads.";
+    if (!looksLikeSoundFont(soundFont)) {
+        throw Error(unreadable);
+    }
     settings_ = new_fluid_settings();
     if (settings_ == nullptr) {
         throw Error("FluidSynth could not start.");
@@ -80,9 +99,7 @@ Synth::Synth(const std::filesystem::path& soundFont, int rate) {
     if (fluid_synth_sfload(synth_, soundFont.c_str(), 1) == FLUID_FAILED) {
         delete_fluid_synth(synth_);
         delete_fluid_settings(settings_);
-        throw Error("The SoundFont " + soundFont.string() +
-                    " could not be loaded: it is not a SoundFont 2 file (.sf2 or .sf3) that "
-                    "FluidSynth reads.");
+        throw Error(unreadable);
     }
     fluid_synth_program_change(synth_, pianoChannel, 0);
     fluid_synth_program_change(synth_, bassChannel, 32);

@@ -102,7 +102,15 @@ TEST(Audio, ASoundFontIsFoundOrTheMessageSaysWhereItLooked) {
     const std::filesystem::path notAFont = dir.path() / "song.sf2";
     test::writeText(notAFont, "not a SoundFont");
     EXPECT_EQ(findSoundFont(notAFont), notAFont);
-    EXPECT_THROW(Synth{notAFont}, Error);
+    try {
+        Synth synth(notAFont);
+        FAIL();
+    } catch (const Error& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "The SoundFont " + notAFont.string() +
+                      " could not be loaded: it is not a SoundFont 2 file (.sf2 or .sf3) that "
+                      "FluidSynth reads.");
+    }
 }
 
 }  // namespace
