@@ -90,7 +90,7 @@ Synth::Synth(const std::filesystem::path& soundFont, int rate) {
     }
     fluid_settings_setnum(settings_, "synth.sample-rate", rate);
     fluid_settings_setint(settings_, "synth.cpu-cores", 1);
-    fluid_settings_setnum(settings_, "synth.gain", 0.5);
+    fluid_settings_setnum(settings_, "synth.gain", 0.8);
     synth_ = new_fluid_synth(settings_);
     if (synth_ == nullptr) {
         delete_fluid_settings(settings_);
