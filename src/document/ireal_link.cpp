@@ -1,23 +1,303 @@
+// iReal Pro links: finding them in a file, their percent-encoding, the playlist and song fields,
+// and the scrambling of the music string.
+
+#include <algorithm>
+#include <array>
+
 #include "common/error.h"
+#include "common/quote.h"
 #include "ireal.h"
+#include "ireal_music.h"
+#include "music/key.h"
 
 namespace quillbar::ireal {
 
-bool containsLinks(std::string_view bytes) {
-    return bytes.find("irealb://") != std::string_view::npos ||
-           bytes.find("irealbook://") != std::string_view::npos;
+namespace {
+
+constexpr std::string_view scrambledLink = "irealb://";
+constexpr std::string_view plainLink = "irealbook://";
+// What starts the music string of a scrambled link.
+constexpr std::string_view musicPrefix = "1r34LbKcu7";
+
+// A link found in the file: where it starts and its text, up to the first character that cannot
+// be part of a link (a quote, an angle bracket, white space).
+struct Link {
+    std::size_t at;
+    std::string_view text;
+    bool scrambled;
+};
+
+std::vector<Link> findLinks(std::string_view bytes) {
+    std::vector<Link> links;
+    std::size_t at = 0;
+    while (true) {
+        const std::size_t b = bytes.find(scrambledLink, at);
+        const std::size_t book = bytes.find(plainLink, at);
+        const std::size_t start = std::min(b, book);
+        if (start == std::string_view::npos) {
+            break;
+        }
+        const bool scrambled = start == b;
+        const std::size_t end = bytes.find_first_of("\"'<> \t\r\n", start);
+        const std::size_t stop = end == std::string_view::npos ? bytes.size() : end;
+        const std::size_t prefix = scrambled ? scrambledLink.size() : plainLink.size();
+        links.push_back({start, bytes.substr(start + prefix, stop - start - prefix), scrambled});
+        at = stop;
+    }
+    return links;
 }
 
-Playlist readPlaylist(std::string_view, const std::string& sourceName, const Options&) {
-    throw Error(sourceName + ": reading iReal Pro playlists is not yet implemented");
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
 }
+
+// The link's text with its %XX escapes decoded (and "&amp;" as an HTML page writes "&"). Throws
+// Error naming the byte of the file where a malformed escape starts.
+std::string percentDecoded(std::string_view text, std::size_t fileAt) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] == '%') {
+            const int high = i + 2 < text.size() ? hexValue(text[i + 1]) : -1;
+            const int low = i + 2 < text.size() ? hexValue(text[i + 2]) : -1;
+            if (high < 0 || low < 0) {
+                throw Error("byte " + std::to_string(fileAt + i + 1) + ": the escape \"" +
+                            excerpt(text.substr(i, 3)) +
+                            "\" is not a percent sign and two hex digits");
+            }
+            out += static_cast<char>(high * 16 + low);
+            i += 3;
+        } else if (text.substr(i, 5) == "&amp;") {
+            out += '&';
+            i += 5;
+        } else {
+            out += text[i++];
+        }
+    }
+    return out;
+}
+
+std::vector<std::string_view> split(std::string_view text, std::string_view separator) {
+    std::vector<std::string_view> parts;
+    std::size_t at = 0;
+    while (true) {
+        const std::size_t next = text.find(separator, at);
+        if (next == std::string_view::npos) {
+            parts.push_back(text.substr(at));
+            return parts;
+        }
+        parts.push_back(text.substr(at, next - at));
+        at = next + separator.size();
+    }
+}
+
+// "Breeze And I, The" as "The Breeze And I".
+std::string titleAsRead(std::string_view title) {
+    for (const std::string_view article : {", The", ", A", ", An"}) {
+        if (title.size() > article.size() && title.ends_with(article)) {
+            return std::string(article.substr(2)) + " " +
+                   std::string(title.substr(0, title.size() - article.size()));
+        }
+    }
+    return std::string(title);
+}
+
+// "Ellington Duke" as "Duke Ellington": a composer of two words is written last name first.
+std::string composerAsRead(std::string_view composer) {
+    const std::size_t space = composer.find(' ');
+    if (space == std::string_view::npos || space == 0 ||
+        composer.find_first_of(" ()", space + 1) != std::string_view::npos ||
+        space + 1 == composer.size()) {
+        return std::string(composer);
+    }
+    return std::string(composer.substr(space + 1)) + " " + std::string(composer.substr(0, space));
+}
+
+// The fields of one song, whichever kind of link it came in.
+struct SongFields {
+    std::string_view title, composer, style, key, music, groove, tempo, times;
+};
+
+Song readSong(const SongFields& fields, bool scrambled) {
+    Song song;
+    Document& doc = song.document;
+    Report& report = song.report;
+    doc.title = titleAsRead(fields.title);
+    if (!fields.composer.empty()) {
+        doc.composer = composerAsRead(fields.composer);
+    }
+    if (!fields.style.empty()) {
+        doc.subtitle = std::string(fields.style);
+        report.add("The style \"" + excerpt(fields.style) + "\" is kept as the subtitle.");
+    }
+    if (!fields.key.empty()) {
+        std::string key(fields.key);
+        if (key.ends_with('-')) {
+            key.back() = 'm';
+        }
+        doc.key = music::parseSongKey(key);
+        if (!doc.key) {
+            report.add("The key \"" + excerpt(fields.key) + "\" is not one of the song keys.");
+        }
+    }
+    if (!fields.tempo.empty() && fields.tempo != "0") {
+        doc.tempo = std::string(fields.tempo);
+    }
+    if (!fields.groove.empty()) {
+        report.add("The playback style \"" + excerpt(fields.groove) + "\" is not kept.");
+    }
+    if (!fields.times.empty() && fields.times != "0" && fields.times != "1") {
+        report.add("The song is played " + excerpt(fields.times) +
+                   " times through in the app; that is not kept.");
+    }
+    std::string_view music = fields.music;
+    std::string chart;
+    if (scrambled) {
+        if (!music.starts_with(musicPrefix)) {
+            throw Error("its chart does not start as a scrambled chart does (\"" +
+                        std::string(musicPrefix) + "\")");
+        }
+        chart = unscramble(music.substr(musicPrefix.size()));
+    } else {
+        chart = std::string(music);
+    }
+    detail::readChart(chart, doc, report);
+    return song;
+}
+
+std::string inQuotes(std::string_view text) {
+    return "\u201C" + excerpt(text) + "\u201D";
+}
+
+// Reads one link's songs into the playlist; a malformed song throws, or with skipBad is noted.
+void readLink(const Link& link, const std::string& sourceName, const Options& options,
+              Playlist& playlist) {
+    const std::string text = percentDecoded(link.text, link.at + (link.scrambled ? 9 : 12));
+    std::vector<SongFields> songs;
+    std::string name;
+    if (link.scrambled) {
+        std::vector<std::string_view> parts = split(text, "===");
+        if (parts.size() > 1) {
+            name = std::string(parts.back());
+            parts.pop_back();
+        }
+        for (const std::string_view part : parts) {
+            const std::vector<std::string_view> f = split(part, "=");
+            SongFields fields;
+            fields.title = f[0];
+            auto field = [&](std::size_t i) { return i < f.size() ? f[i] : std::string_view(); };
+            fields.composer = field(1);
+            fields.style = field(3);
+            fields.key = field(4);
+            fields.music = field(6);
+            fields.groove = field(7);
+            fields.tempo = field(8);
+            fields.times = field(9);
+            songs.push_back(fields);
+        }
+    } else {
+        // Six fields a song: title, composer, style, key, an unused one, the chart; a last field
+        // alone names the playlist.
+        const std::vector<std::string_view> f = split(text, "=");
+        const std::size_t whole = f.size() / 6 * 6;
+        for (std::size_t i = 0; i < whole; i += 6) {
+            songs.push_back({f[i], f[i + 1], f[i + 2], f[i + 3], f[i + 5], {}, {}, {}});
+        }
+        if (f.size() - whole == 1) {
+            name = std::string(f.back());
+        } else if (f.size() != whole) {
+            throw Error("byte " + std::to_string(link.at + 1) + ": the link holds " +
+                        std::to_string(f.size()) + " fields, not six a song");
+        }
+    }
+    if (playlist.name.empty()) {
+        playlist.name = name;
+    }
+    for (std::size_t k = 0; k < songs.size(); ++k) {
+        try {
+            playlist.songs.push_back(readSong(songs[k], link.scrambled));
+        } catch (const Error& error) {
+            const std::string where =
+                (name.empty() ? std::string() : "playlist " + inQuotes(name) + ", ") + "song " +
+                std::to_string(k + 1) + " " + inQuotes(songs[k].title);
+            if (!options.skipBad) {
+                throw Error(sourceName + ": " + where + ": " + error.what());
+            }
+            playlist.report.add("The " + where + " is left out: " + error.what() + ".");
+        }
+    }
+}
+
+}  // namespace
+
+bool containsLinks(std::string_view bytes) {
+    return bytes.find(scrambledLink) != std::string_view::npos ||
+           bytes.find(plainLink) != std::string_view::npos;
+}
+
+Playlist readPlaylist(std::string_view bytes, const std::string& sourceName,
+                      const Options& options) {
+    if (bytes.size() > maxFileBytes) {
+        throw Error(sourceName + ": the file is " + std::to_string(bytes.size() >> 20) +
+                    " MiB; an iReal Pro playlist may have at most " +
+                    std::to_string(maxFileBytes >> 20) + " MiB.");
+    }
+    const std::vector<Link> links = findLinks(bytes);
+    if (links.empty()) {
+        throw Error(sourceName + " holds no iReal Pro link (irealb:// or irealbook://).");
+    }
+    Playlist playlist;
+    for (const Link& link : links) {
+        try {
+            readLink(link, sourceName, options, playlist);
+        } catch (const Error& error) {
+            const std::string message = error.what();
+            if (message.starts_with(sourceName + ": ")) {
+                throw;
+            }
+            if (!options.skipBad) {
+                throw Error(sourceName + ", " + message);
+            }
+            playlist.report.add("The link at " + message + "; it is left out.");
+        }
+    }
+    return playlist;
+}
+
+namespace {
+
+// The scrambling swaps characters within each whole 50 of the string: the first five with the
+// last five and characters 10 to 23 with 26 to 39, each pair mirrored about the middle. The last
+// 50 or 51 characters, and a shorter string, stay as they are. It is its own inverse.
+std::string swapped(std::string_view music) {
+    std::string out(music);
+    for (std::size_t start = 0; music.size() - start > 51; start += 50) {
+        for (std::size_t i = 0; i < 50; ++i) {
+            if (i < 5 || (i >= 10 && i < 24) || (i >= 26 && i < 40) || i >= 45) {
+                out[start + i] = music[start + 49 - i];
+            }
+        }
+    }
+    return out;
+}
+
+}  // namespace
 
 std::string unscramble(std::string_view music) {
-    return std::string(music);
+    return swapped(music);
 }
 
 std::string scramble(std::string_view music) {
-    return std::string(music);
+    return swapped(music);
 }
 
 }  // namespace quillbar::ireal

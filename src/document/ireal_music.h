@@ -1,0 +1,31 @@
+#pragma once
+
+// Inside the iReal Pro reader: the chart's token grammar and its chord names. See ireal.h.
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "document.h"
+#include "report.h"
+
+namespace quillbar::ireal::detail {
+
+// The format's chord qualities, as written in a chart ("^7", "-7b5", "7alt", ...).
+std::span<const std::string_view> qualities();
+
+// The name a chart's chord takes here, "Bbh7/F" as "B♭m7♭5/F", read from `text` at `at` (a root,
+// the longest quality the format has, then a slash bass if one follows); `at` moves past it.
+// Nothing, with `at` unchanged, when no chord starts there.
+std::optional<std::string> readChord(std::string_view text, std::size_t& at);
+
+// A note as the format writes it ("Bb", "F#"), from `at`, in this program's signs ("B♭", "F♯").
+std::optional<std::string> readNote(std::string_view text, std::size_t& at);
+
+// The chart of a song (its music string, unscrambled) as the document's sections, blocks and
+// chords, and the time signature of its first bar. What the document cannot hold goes to
+// `report`. Throws Error("character 57: ...") for a chart that cannot be read.
+void readChart(std::string_view chart, Document& document, Report& report);
+
+}  // namespace quillbar::ireal::detail
