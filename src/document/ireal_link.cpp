@@ -9,6 +9,7 @@
 #include "ireal.h"
 #include "ireal_music.h"
 #include "music/key.h"
+#include "text.h"
 
 namespace quillbar::ireal {
 
@@ -86,7 +87,7 @@ std::string percentDecoded(std::string_view text, std::size_t fileAt) {
     return out;
 }
 
-std::vector<std::string_view> split(std::string_view text, std::string_view separator) {
+std::vector<std::string_view> splitOn(std::string_view text, std::string_view separator) {
     std::vector<std::string_view> parts;
     std::size_t at = 0;
     while (true) {
@@ -181,17 +182,23 @@ std::string inQuotes(std::string_view text) {
 // Reads one link's songs into the playlist; a malformed song throws, or with skipBad is noted.
 void readLink(const Link& link, const std::string& sourceName, const Options& options,
               Playlist& playlist) {
-    const std::string text = percentDecoded(link.text, link.at + (link.scrambled ? 9 : 12));
+    std::string text = percentDecoded(link.text, link.at + (link.scrambled ? 9 : 12));
+    if (!isValidUtf8(text)) {
+        throw Error("byte " + std::to_string(link.at + 1) + ": the link's text is not UTF-8");
+    }
+    // Control characters have no place in a song: each reads as a space.
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return (c >= 0 && c < 0x20) || c == 0x7F; }, ' ');
     std::vector<SongFields> songs;
     std::string name;
     if (link.scrambled) {
-        std::vector<std::string_view> parts = split(text, "===");
+        std::vector<std::string_view> parts = splitOn(text, "===");
         if (parts.size() > 1) {
             name = std::string(parts.back());
             parts.pop_back();
         }
         for (const std::string_view part : parts) {
-            const std::vector<std::string_view> f = split(part, "=");
+            const std::vector<std::string_view> f = splitOn(part, "=");
             SongFields fields;
             fields.title = f[0];
             auto field = [&](std::size_t i) { return i < f.size() ? f[i] : std::string_view(); };
@@ -207,7 +214,7 @@ void readLink(const Link& link, const std::string& sourceName, const Options& op
     } else {
         // Six fields a song: title, composer, style, key, an unused one, the chart; a last field
         // alone names the playlist.
-        const std::vector<std::string_view> f = split(text, "=");
+        const std::vector<std::string_view> f = splitOn(text, "=");
         const std::size_t whole = f.size() / 6 * 6;
         for (std::size_t i = 0; i < whole; i += 6) {
             songs.push_back({f[i], f[i + 1], f[i + 2], f[i + 3], f[i + 5], {}, {}, {}});

@@ -91,69 +91,6 @@ void mergeEnd(music::Marks& into, const music::Marks& from) {
     }
 }
 
-// Beats for each chord of a bar of `meter`: small chords one counted beat, the others shared in
-// proportion to the cells they span, each at least one; nothing when they cannot all fit.
-std::optional<std::vector<double>> fitted(const std::vector<Entry>& entries, const Meter& meter) {
-    const int counted = meter.beats % meter.unit == 0 ? meter.beats / meter.unit : meter.beats;
-    const int unit = meter.beats % meter.unit == 0 ? meter.unit : 1;
-    const int n = static_cast<int>(entries.size());
-    if (n > counted) {
-        return std::nullopt;
-    }
-    int smallCount = 0;
-    for (const Entry& entry : entries) {
-        smallCount += entry.small ? 1 : 0;
-    }
-    // All small, or too few beats left for the large ones: every chord shares by its cells.
-    const bool heedSmall = smallCount < n && counted - smallCount >= n - smallCount;
-    const int shared = heedSmall ? counted - smallCount : counted;
-    long cells = 0;
-    for (const Entry& entry : entries) {
-        cells += heedSmall && entry.small ? 0 : std::max(entry.cells, 1);
-    }
-    std::vector<int> units(entries.size(), 1);
-    std::vector<double> rest(entries.size(), -1.0);
-    int total = 0;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (heedSmall && entries[i].small) {
-            total += 1;
-            continue;
-        }
-        const double ideal = static_cast<double>(shared) * std::max(entries[i].cells, 1) /
-                             static_cast<double>(cells);
-        units[i] = std::max(1, static_cast<int>(std::floor(ideal)));
-        rest[i] = ideal - units[i];
-        total += units[i];
-    }
-    while (total > counted) {  // the one-beat floor took too much: from the longest, last first
-        std::size_t longest = entries.size();
-        for (std::size_t i = entries.size(); i-- > 0;) {
-            if (rest[i] > -1.0 && units[i] > 1 &&
-                (longest == entries.size() || units[i] > units[longest])) {
-                longest = i;
-            }
-        }
-        --units[longest];
-        --total;
-    }
-    while (total < counted) {  // what is left: to the largest remainder, earliest first
-        std::size_t best = entries.size();
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            if (rest[i] > -1.0 && (best == entries.size() || rest[i] > rest[best])) {
-                best = i;
-            }
-        }
-        ++units[best];
-        rest[best] -= 1.0;
-        ++total;
-    }
-    std::vector<double> beats;
-    for (const int u : units) {
-        beats.push_back(static_cast<double>(u * unit));
-    }
-    return beats;
-}
-
 std::string sectionName(char mark) {
     switch (mark) {
         case 'i':
@@ -333,16 +270,27 @@ void ChartReader::emitBar(Bar& bar) {
     // A repeated bar's chords again, without its marks and notes.
     auto copyBar = [&](const Placed& from) {
         const std::vector<Block>& source = doc_.sectionList[from.section].blockList;
+        double total = 0;
+        for (std::size_t k = 0; k < from.count; ++k) {
+            total += source[from.first + k].length;
+        }
+        // A bar repeated under another time signature keeps its chords' shares of the bar.
+        const double scale = total > 0 ? meter_.beats / total : 1.0;
         std::vector<Block> copies;
         for (std::size_t k = 0; k < from.count; ++k) {
-            copies.emplace_back(source[from.first + k].length, source[from.first + k].chord);
+            copies.emplace_back(source[from.first + k].length * scale,
+                                source[from.first + k].chord);
         }
         const std::size_t start = blocks.size();
         blocks.insert(blocks.end(), copies.begin(), copies.end());
         bars_.push_back({sectionIndex, start, copies.size()});
     };
     if (!bar.entries.empty()) {
-        std::optional<std::vector<double>> beats = fitted(bar.entries, meter_);
+        std::vector<Cell> cells;
+        for (const Entry& entry : bar.entries) {
+            cells.push_back({entry.cells, entry.small});
+        }
+        std::optional<std::vector<double>> beats = fittedBeats(cells, meter_.beats, meter_.unit);
         if (!beats) {
             report_.add("Bar " + std::to_string(barIndex + 1) + " (character " +
                         std::to_string(bar.at + 1) + ") holds " +
@@ -593,7 +541,8 @@ void ChartReader::read() {
                 break;
             }
             case '*':
-                if (at_ >= chart_.size()) {
+                if (at_ >= chart_.size() ||
+                    !std::isalnum(static_cast<unsigned char>(chart_[at_]))) {
                     fail(start, "a section mark \"*\" without its letter");
                 }
                 if (!bar_.entries.empty()) {
@@ -677,8 +626,6 @@ void ChartReader::read() {
                     std::string(fermataBars_.size() == 1 ? " of bar " : "s of bars ") + list +
                     (fermataBars_.size() == 1 ? " is" : " are") + " not kept.");
     }
-    // Empty sections (a section mark with no bar after it) are dropped.
-    std::erase_if(doc_.sectionList, [](const Section& s) { return s.blockList.empty(); });
     checkForm();
 }
 

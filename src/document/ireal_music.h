@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "document.h"
 #include "report.h"
@@ -22,6 +23,20 @@ std::optional<std::string> readChord(std::string_view text, std::size_t& at);
 
 // A note as the format writes it ("Bb", "F#"), from `at`, in this program's signs ("B♭", "F♯").
 std::optional<std::string> readNote(std::string_view text, std::size_t& at);
+
+// A chord of a bar as the chart writes it: the cells it spans (its own and the empty ones after
+// it) and whether it is written small.
+struct Cell {
+    int cells = 1;
+    bool small = false;
+};
+
+// The beats of each chord of a bar of `beats` beats, counted in `unit`s (3 in 6/8, 9/8 and 12/8,
+// else 1): small chords one counted beat each, the others sharing the rest in proportion to the
+// cells they span, each at least one, the remainder to the largest fractions, earliest first.
+// Nothing when the bar has more chords than counted beats.
+std::optional<std::vector<double>> fittedBeats(const std::vector<Cell>& chords, int beats,
+                                               int unit);
 
 // The chart of a song (its music string, unscrambled) as the document's sections, blocks and
 // chords, and the time signature of its first bar. What the document cannot hold goes to
