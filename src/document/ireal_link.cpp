@@ -30,20 +30,22 @@ struct Link {
 
 std::vector<Link> findLinks(std::string_view bytes) {
     std::vector<Link> links;
-    std::size_t at = 0;
-    while (true) {
-        const std::size_t b = bytes.find(scrambledLink, at);
-        const std::size_t book = bytes.find(plainLink, at);
-        const std::size_t start = std::min(b, book);
-        if (start == std::string_view::npos) {
-            break;
-        }
-        const bool scrambled = start == b;
+    // The next link of each kind at or after `at`, each searched for again only once passed.
+    std::size_t nextScrambled = bytes.find(scrambledLink);
+    std::size_t nextPlain = bytes.find(plainLink);
+    while (nextScrambled != std::string_view::npos || nextPlain != std::string_view::npos) {
+        const bool scrambled = nextScrambled < nextPlain;
+        const std::size_t start = scrambled ? nextScrambled : nextPlain;
         const std::size_t end = bytes.find_first_of("\"'<> \t\r\n", start);
         const std::size_t stop = end == std::string_view::npos ? bytes.size() : end;
         const std::size_t prefix = scrambled ? scrambledLink.size() : plainLink.size();
         links.push_back({start, bytes.substr(start + prefix, stop - start - prefix), scrambled});
-        at = stop;
+        if (nextScrambled != std::string_view::npos && nextScrambled < stop) {
+            nextScrambled = bytes.find(scrambledLink, stop);
+        }
+        if (nextPlain != std::string_view::npos && nextPlain < stop) {
+            nextPlain = bytes.find(plainLink, stop);
+        }
     }
     return links;
 }
