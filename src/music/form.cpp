@@ -33,7 +33,15 @@ std::string folded(std::string_view text) {
 class Performance {
   public:
     explicit Performance(std::span<const FormBlock> blocks)
-        : blocks_(blocks), taken_(blocks.size(), false), passes_(blocks.size(), 0) {}
+        : blocks_(blocks),
+          taken_(blocks.size(), false),
+          passes_(blocks.size(), 0),
+          sectionStarts_(blocks.size(), 0) {
+        for (std::size_t i = 1; i < blocks.size(); ++i) {
+            sectionStarts_[i] =
+                blocks[i].section == blocks[i - 1].section ? sectionStarts_[i - 1] : i;
+        }
+    }
 
     std::vector<std::size_t> play();
 
@@ -50,13 +58,11 @@ class Performance {
     std::span<const FormBlock> blocks_;
     std::vector<bool> taken_;  // jumps taken
     std::vector<int> passes_;  // at a repeat end: the times it has sent the player back
+    std::vector<std::size_t> sectionStarts_;  // the first block of each block's section
 };
 
 std::size_t Performance::sectionStart(std::size_t i) const {
-    while (i > 0 && blocks_[i - 1].section == blocks_[i].section) {
-        --i;
-    }
-    return i;
+    return sectionStarts_[i];
 }
 
 std::size_t Performance::repeatTarget(std::size_t end) const {
