@@ -4,6 +4,7 @@
 #include "ireal_music.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <unordered_map>
 
@@ -21,9 +22,40 @@ namespace {
 constexpr std::size_t maxChordsInBar = static_cast<std::size_t>(maxTimeSignature);
 
 struct Meter {
-    int beats = defaultTimeSignature;
-    int unit = 1;  // beats to one counted beat: 3 in 6/8, 9/8 and 12/8
+    int beats = defaultTimeSignature;  // counted beats: 6/8 has two, 12/8 four
+    std::string_view written = "4/4";
+    bool compound = false;  // eighths counted by three
 };
+
+// The meter of a time signature's two digits ("T44", "T68", "T12" for 12/8): beats to the bar as
+// they are counted, eighths by three in 6/8, 9/8 and 12/8, as the chart's cells show them.
+Meter meterOf(std::string_view digits) {
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 14> names = {{
+        {"44", "4/4"},
+        {"34", "3/4"},
+        {"24", "2/4"},
+        {"54", "5/4"},
+        {"64", "6/4"},
+        {"74", "7/4"},
+        {"22", "2/2"},
+        {"32", "3/2"},
+        {"38", "3/8"},
+        {"58", "5/8"},
+        {"68", "6/8"},
+        {"78", "7/8"},
+        {"98", "9/8"},
+        {"12", "12/8"},
+    }};
+    for (const auto& [code, name] : names) {
+        if (code == digits) {
+            const int numerator = code == "12" ? 12 : code[0] - '0';
+            const bool compound =
+                (code[1] == '8' || code == "12") && numerator % 3 == 0 && numerator > 3;
+            return {compound ? numerator / 3 : numerator, name, compound};
+        }
+    }
+    return {digits[0] - '0', {}, false};
+}
 
 // One chord of a bar as written: its name (none for N.C.), the cells it spans, whether small.
 struct Entry {
@@ -143,6 +175,7 @@ class ChartReader {
     std::vector<std::size_t> codaBars_;  // a Q: the bar it sits in, counted in bars_
     std::vector<bool> codaInEmptyBar_;
     std::vector<std::size_t> fermataBars_;
+    std::vector<std::string_view> compoundsTold_;
     std::unordered_map<std::string, ChordPtr> chords_;
 };
 
@@ -247,6 +280,12 @@ void ChartReader::emitBar(Bar& bar) {
         doc_.timeSignature = meter_.beats;
         meterSet_ = true;
     }
+    if (meter_.compound && std::find(compoundsTold_.begin(), compoundsTold_.end(),
+                                     meter_.written) == compoundsTold_.end()) {
+        compoundsTold_.push_back(meter_.written);
+        report_.add("The time signature " + std::string(meter_.written) + " is counted as " +
+                    std::to_string(meter_.beats) + " beats to the bar.");
+    }
     const bool endingOrRepeat = repeatOpen_ || !bar.start.ending.empty();
     if (pendingSection_ && sectionOpen_ && endingOrRepeat &&
         doc_.sectionList.back().timeSignature.value_or(doc_.timeSignature) == meter_.beats) {
@@ -290,7 +329,7 @@ void ChartReader::emitBar(Bar& bar) {
         for (const Entry& entry : bar.entries) {
             cells.push_back({entry.cells, entry.small});
         }
-        std::optional<std::vector<double>> beats = fittedBeats(cells, meter_.beats, meter_.unit);
+        std::optional<std::vector<double>> beats = fittedBeats(cells, meter_.beats);
         if (!beats) {
             report_.add("Bar " + std::to_string(barIndex + 1) + " (character " +
                         std::to_string(bar.at + 1) + ") holds " +
@@ -558,12 +597,7 @@ void ChartReader::read() {
                          "a time signature \"T" + excerpt(digits) + "\" that is not two digits");
                 }
                 at_ += 2;
-                if (digits == "12") {
-                    meter_ = {12, 3};
-                } else {
-                    const int beats = digits[0] - '0';
-                    meter_ = {beats, digits[1] == '8' && beats % 3 == 0 && beats > 3 ? 3 : 1};
-                }
+                meter_ = meterOf(digits);
                 break;
             }
             case 'N': {

@@ -170,10 +170,11 @@ TEST(IRealChart, EachSignReadsAsABarOfBlocks) {
         // Small chords take one beat each.
         {"C sD-,E-,|", "|-| C=2 Dm=1 Em=1"},
         {"sC,D,E,F,|", "|-| C=1 D=1 E=1 F=1"},
-        // 12/8 and 6/8 count three eighths a beat.
-        {"T12C F |", "|-| C=6 F=6"},
-        {"T12C  sF,|", "|-| C=9 F=3"},
-        {"T68C D |", "|-| C=3 D=3"},
+        // 12/8 and 6/8 count three eighths a beat, as the chart's cells do.
+        {"T12C F |", "|-| C=2 F=2"},
+        {"T12C  sF,|", "|-| C=3 F=1"},
+        {"T68C D |", "|-| C=1 D=1"},
+        {"T98C |T58D |", "|-| C=3 |-|(5) D=5"},
         {"T34C  D|", "|-| C=2 D=1"},
         // XyQ is three empty cells, LZ an empty cell and a bar line.
         {"CXyQ|D F LZ", "|-| C=4 D=2 F=2"},
@@ -236,6 +237,10 @@ TEST(IRealChart, WhatTheChartCannotHoldIsReported) {
     EXPECT_TRUE(reportHas(crowded.report, "5 chords in 4 beats: they are written as even beats"));
     EXPECT_TRUE(reportHas(crowded.report, "fermata of bar 2 is not kept"));
     EXPECT_TRUE(reportHas(readOne("C <D.S. al 2nd End.>|").report, "D.S. al 2nd End."));
+    EXPECT_TRUE(reportHas(readOne("T12C |T68D |").report,
+                          "The time signature 12/8 is counted as 4 beats to the bar."));
+    EXPECT_TRUE(reportHas(readOne("T12C |T68D |").report,
+                          "The time signature 6/8 is counted as 2 beats to the bar."));
     // A form that cannot be followed keeps its repeats and loses its jumps, and says so.
     const ireal::Song jumpless = readOne("{C |D }|E <D.S. al Coda>|");
     EXPECT_EQ(shape(jumpless.document), "|-| {C=4 D=4}2 E=4");
