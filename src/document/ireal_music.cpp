@@ -153,6 +153,7 @@ class ChartReader {
     void startSection(std::optional<std::string> name);
     void comment(std::string text, std::size_t at);
     void alternate(std::string_view text);
+    void addNote(std::string note);
     void addEntry(std::optional<std::string> chord);
     void resolveCodas();
     void checkForm();
@@ -246,11 +247,7 @@ void ChartReader::comment(std::string text, std::size_t at) {
         report_.add("The direction \"" + excerpt(text) + "\" at character " +
                     std::to_string(at + 1) + " is kept as a note: the form has no such jump.");
     }
-    if (bar_.entries.empty()) {
-        bar_.notes.push_back(text);
-    } else {
-        bar_.entries.back().notes.push_back(text);
-    }
+    addNote(std::move(text));
 }
 
 void ChartReader::alternate(std::string_view text) {
@@ -263,11 +260,23 @@ void ChartReader::alternate(std::string_view text) {
             shown += text[at++];
         }
     }
-    const std::string note = "(" + shown + ")";
-    if (bar_.entries.empty()) {
-        bar_.notes.push_back(note);
+    addNote("(" + shown + ")");
+}
+
+// A note sits in a cell: the cell of the chord written right after it, else the cell of the
+// chord before it in the bar, whose block spans the empty cells after it.
+void ChartReader::addNote(std::string note) {
+    std::size_t next = at_;
+    while (next < chart_.size() && (chart_[next] == 's' || chart_[next] == 'l')) {
+        ++next;
+    }
+    const bool chordFollows =
+        next < chart_.size() && ((chart_[next] >= 'A' && chart_[next] <= 'G') ||
+                                 chart_[next] == 'n' || chart_[next] == 'p' || chart_[next] == 'W');
+    if (bar_.entries.empty() || chordFollows) {
+        bar_.notes.push_back(std::move(note));
     } else {
-        bar_.entries.back().notes.push_back(note);
+        bar_.entries.back().notes.push_back(std::move(note));
     }
 }
 
@@ -456,8 +465,9 @@ void ChartReader::checkForm() {
         }
     }
     if (!follows()) {
-        report_.add("The form cannot be followed (" + *fault +
-                    "): its segno, coda, fine and jumps are left out.");
+        report_.add(
+            "The form cannot be followed, so its segno, coda, fine and jumps are left out: " +
+            *fault);
         return;
     }
     for (Section& section : doc_.sectionList) {
@@ -465,7 +475,7 @@ void ChartReader::checkForm() {
             block.marks = music::Marks{};
         }
     }
-    report_.add("The form cannot be followed (" + *fault + "): its signs are left out.");
+    report_.add("The form cannot be followed, so its signs are left out: " + *fault);
 }
 
 void ChartReader::read() {
@@ -619,8 +629,9 @@ void ChartReader::read() {
                 if (close == std::string_view::npos) {
                     fail(start, "a comment \"<\" that is not closed");
                 }
-                comment(std::string(chart_.substr(at_, close - at_)), start);
+                const std::string text(chart_.substr(at_, close - at_));
                 at_ = close + 1;
+                comment(text, start);
                 break;
             }
             case '(': {
@@ -628,8 +639,9 @@ void ChartReader::read() {
                 if (close == std::string_view::npos) {
                     fail(start, "an alternate chord \"(\" that is not closed");
                 }
-                alternate(chart_.substr(at_, close - at_));
+                const std::string_view text = chart_.substr(at_, close - at_);
                 at_ = close + 1;
+                alternate(text);
                 break;
             }
             default:

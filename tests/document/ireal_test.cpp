@@ -204,7 +204,8 @@ TEST(IRealChart, EachSignReadsAsABarOfBlocks) {
         // Comments are the notes of the block they sit on; alternate chords too.
         {"C <Solos>|<*60 Vamp>D |", "|-| C=4\"Solos\" D=4\"Vamp\""},
         {"E7  (B7) |", "|-| E7=4\"(B7)\""},
-        {"C (Db^7)D |", "|-| C=2\"(D♭maj7)\" D=2"},
+        {"C (Db^7)D |", "|-| C=2 D=2\"(D♭maj7)\""},
+        {"C <Solos>D |C <Solos> D |", "|-| C=2 D=2\"Solos\" C=2\"Solos\" D=2"},
         // Spacing and large chords change nothing.
         {"YC |lD |YYY[E ]", "|-| C=4 D=4 E=4"},
     };
