@@ -245,7 +245,9 @@ TEST(IRealChart, WhatTheChartCannotHoldIsReported) {
     // A form that cannot be followed keeps its repeats and loses its jumps, and says so.
     const ireal::Song jumpless = readOne("{C |D }|E <D.S. al Coda>|");
     EXPECT_EQ(shape(jumpless.document), "|-| {C=4 D=4}2 E=4");
-    EXPECT_TRUE(reportHas(jumpless.report, "cannot be followed"));
+    EXPECT_TRUE(reportHas(jumpless.report,
+                          "cannot be followed, so its segno, coda, fine and "
+                          "jumps are left out: Section"));
 }
 
 TEST(IRealSong, FieldsAsThisProgramWritesThem) {
@@ -378,6 +380,19 @@ TEST(IRealBounds, AFileOrASongTooLargeIsRefused) {
         ADD_FAILURE();
     } catch (const Error& error) {
         EXPECT_NE(std::string(error.what()).find("more than 10000 bars"), std::string::npos)
+            << error.what();
+    }
+    // A bar of more chords than any bar has beats.
+    std::string crowded;
+    for (int i = 0; i < 65; ++i) {
+        crowded += "C,";
+    }
+    EXPECT_EQ(readOne(crowded.substr(0, 128) + "|").document.sectionList[0].blockList.size(), 64u);
+    try {
+        readOne(crowded + "|");
+        ADD_FAILURE();
+    } catch (const Error& error) {
+        EXPECT_NE(std::string(error.what()).find("more than 64 chords"), std::string::npos)
             << error.what();
     }
     // Two bars a sign cannot pass the bound either.
