@@ -291,6 +291,20 @@ TEST(IRealPlaylist, LinksInTextAndHtmlAndTheOlderUnscrambledLinks) {
     EXPECT_EQ(read.songs[2].document.composer, "Ann Other");
     EXPECT_EQ(read.songs[2].document.timeSignature, 3);
     EXPECT_EQ(shape(read.songs[2].document), "|-| F=3 C7=3");
+    // One at a time, for a reader that keeps none of them; what the taker throws goes through.
+    std::vector<std::string> titles;
+    const ireal::Playlist named = ireal::forEachSong(
+        html, "list.html", {}, [&](ireal::Song&& song) { titles.push_back(song.document.title); });
+    EXPECT_EQ(titles, (std::vector<std::string>{"One", "Two", "Three"}));
+    EXPECT_EQ(named.name, "My List");
+    EXPECT_TRUE(named.songs.empty());
+    try {
+        ireal::forEachSong(html, "list.html", {true},
+                           [](ireal::Song&&) { throw Error("the taker's own"); });
+        ADD_FAILURE();
+    } catch (const Error& error) {
+        EXPECT_STREQ(error.what(), "the taker's own");
+    }
     // A text file of links, one a line.
     const ireal::Playlist lines =
         ireal::readPlaylist(songLink("C |") + "\n" + songLink("D |") + "\n", "links.txt");
