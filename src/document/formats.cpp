@@ -5,6 +5,7 @@
 #include "chordpro_reader.h"
 #include "chordpro_writer.h"
 #include "file_io.h"
+#include "ireal.h"
 #include "macro_format.h"
 #include "xml_format.h"
 
@@ -22,6 +23,20 @@ std::string writeXml(const Document& document, Report&) {
 
 Document readMacro(std::string_view bytes, const std::string& sourceName, Report&) {
     return parseMacro(bytes, Document(), sourceName);
+}
+
+// One song of an iReal Pro file; a playlist of several is refused with the way to pick one.
+Document readIReal(std::string_view bytes, const std::string& sourceName, Report& report) {
+    ireal::Playlist playlist = ireal::readPlaylist(bytes, sourceName);
+    if (playlist.songs.size() != 1) {
+        throw Error(sourceName + " holds " + std::to_string(playlist.songs.size()) +
+                    " iReal Pro songs, not one: pick one by its number or title (--song N or "
+                    "--song TITLE), or convert the playlist into a folder, one file a song");
+    }
+    for (std::string& note : playlist.songs.front().report.notes) {
+        report.add(std::move(note));
+    }
+    return std::move(playlist.songs.front().document);
 }
 
 const std::vector<Format>& table() {
@@ -42,6 +57,13 @@ const std::vector<Format>& table() {
          Kind::Document,
          readChordPro,
          writeChordPro},
+        {"ireal",
+         "iReal Pro",
+         "iReal Pro playlists",
+         {"html", "htm"},
+         Kind::Document,
+         readIReal,
+         nullptr},
         {"pdf", "PDF", "PDF files", {"pdf"}, Kind::Output, nullptr, nullptr},
         {"png", "PNG", "PNG images", {"png"}, Kind::Output, nullptr, nullptr},
         {"svg", "SVG", "SVG images", {"svg"}, Kind::Output, nullptr, nullptr},
@@ -111,9 +133,29 @@ const Format* formatOf(const std::filesystem::path& path) {
 
 namespace {
 
-const Format& readerFor(const std::filesystem::path& path, const ReadOptions& options) {
+// Whether the bytes, past white space and a byte order mark, start with an iReal Pro link.
+bool startsWithLink(std::string_view bytes) {
+    if (bytes.starts_with("\xEF\xBB\xBF")) {
+        bytes.remove_prefix(3);
+    }
+    const std::size_t start = bytes.find_first_not_of(" \t\r\n");
+    if (start == std::string_view::npos) {
+        return false;
+    }
+    bytes.remove_prefix(start);
+    return bytes.starts_with("irealb://") || bytes.starts_with("irealbook://");
+}
+
+const Format& readerFor(const std::filesystem::path& path, std::string_view bytes,
+                        const ReadOptions& options) {
     const Format* format = options.as != nullptr ? options.as : formatOf(path);
-    return format != nullptr && format->reads() ? *format : nativeFormat();
+    if (format != nullptr && format->reads()) {
+        return *format;
+    }
+    if (options.as == nullptr && startsWithLink(bytes)) {
+        return *formatNamed("ireal");
+    }
+    return nativeFormat();
 }
 
 }  // namespace
@@ -121,15 +163,38 @@ const Format& readerFor(const std::filesystem::path& path, const ReadOptions& op
 ReadResult readDocument(std::string_view bytes, const std::string& sourceName,
                         const ReadOptions& options) {
     ReadResult result;
-    result.document = readerFor({}, options).read(bytes, sourceName, result.report);
+    result.document = readerFor({}, bytes, options).read(bytes, sourceName, result.report);
     return result;
 }
 
 ReadResult readDocument(const std::filesystem::path& path, const ReadOptions& options) {
-    const Format& format = readerFor(path, options);
-    ReadResult result;
-    result.document = format.read(readFile(path), path.string(), result.report);
-    return result;
+    const std::string bytes = readFile(path);
+    return readDocument(bytes, path.string(), {&readerFor(path, bytes, options), options.skipBad});
+}
+
+SongList readSongs(std::string_view bytes, const std::string& sourceName,
+                   const ReadOptions& options) {
+    const Format& format = readerFor({}, bytes, options);
+    SongList list;
+    if (format.id != "ireal") {
+        ReadResult song;
+        song.document = format.read(bytes, sourceName, song.report);
+        list.songs.push_back(std::move(song));
+        return list;
+    }
+    ireal::Playlist playlist = ireal::readPlaylist(bytes, sourceName, {options.skipBad});
+    list.name = std::move(playlist.name);
+    list.report = std::move(playlist.report);
+    list.songs.reserve(playlist.songs.size());
+    for (ireal::Song& song : playlist.songs) {
+        list.songs.push_back({std::move(song.document), std::move(song.report)});
+    }
+    return list;
+}
+
+SongList readSongs(const std::filesystem::path& path, const ReadOptions& options) {
+    const std::string bytes = readFile(path, ireal::maxFileBytes);
+    return readSongs(bytes, path.string(), {&readerFor(path, bytes, options), options.skipBad});
 }
 
 }  // namespace quillbar

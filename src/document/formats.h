@@ -60,8 +60,12 @@ const Format* formatOf(const std::filesystem::path& path);
 
 struct ReadOptions {
     // Read as this format whatever the name says; else by the extension, an unclaimed or
-    // unreadable one as the document's own format.
+    // unreadable one as iReal Pro links when the bytes start with one, else as the document's own
+    // format.
     const Format* as = nullptr;
+    // For a file of several songs (an iReal Pro playlist): leave out a malformed song, noting it
+    // in the list's report, instead of refusing the file.
+    bool skipBad = false;
 };
 
 struct ReadResult {
@@ -75,5 +79,17 @@ ReadResult readDocument(const std::filesystem::path& path, const ReadOptions& op
 // The same for bytes already read, named `sourceName` in messages: standard input, a test.
 ReadResult readDocument(std::string_view bytes, const std::string& sourceName,
                         const ReadOptions& options);
+
+// Every song a file holds: one for a song format, each of a playlist's songs for iReal Pro.
+struct SongList {
+    std::string name;               // the playlist's name; empty for a song file
+    std::vector<ReadResult> songs;  // in order
+    Report report;                  // songs left out with skipBad, one note each
+};
+
+// Reads every song of a file, choosing the format as readDocument does. Throws Error.
+SongList readSongs(const std::filesystem::path& path, const ReadOptions& options = {});
+SongList readSongs(std::string_view bytes, const std::string& sourceName,
+                   const ReadOptions& options);
 
 }  // namespace quillbar

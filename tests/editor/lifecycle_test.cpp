@@ -96,9 +96,11 @@ TEST_F(Lifecycle, OpensXmlAndMacroFilesAndRecordsOnlyGoodReads) {
     user.trigger(user.form().actionOpen);
     // Each format is labelled as in every other dialog (the table of formats).
     EXPECT_EQ(filter,
-              "All Quillbar files (*.xml *.qbml *.qbma *.cho *.chopro *.chordpro *.crd *.pro);;"
+              "All Quillbar files (*.xml *.qbml *.qbma *.cho *.chopro *.chordpro *.crd *.pro "
+              "*.html *.htm);;"
               "Quillbar ML files (*.xml *.qbml);;Quillbar Macro files (*.qbma);;"
-              "ChordPro files (*.cho *.chopro *.chordpro *.crd *.pro)");
+              "ChordPro files (*.cho *.chopro *.chordpro *.crd *.pro);;"
+              "iReal Pro playlists (*.html *.htm)");
     EXPECT_EQ(startedIn, QDir::homePath());
     EXPECT_EQ(user.doc().title, "From macro");
     EXPECT_EQ(user.form().titleLineEdit->text(), "From macro");

@@ -1,0 +1,58 @@
+#pragma once
+
+// iReal Pro songs and playlists: irealb:// links (their music string scrambled) and the older
+// irealbook:// links, percent-encoded, as a bare link, a text file of links or the HTML page the
+// app exports. Every song becomes a document of sections and blocks with the form's marks; what a
+// chart cannot hold (the style, the groove, fermatas) goes to the song's report, one line each.
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "document.h"
+#include "report.h"
+
+namespace quillbar::ireal {
+
+// The largest playlist file read, and the most bars a song may have.
+inline constexpr std::size_t maxFileBytes = 64u << 20;
+inline constexpr int maxBars = 10000;
+
+struct Options {
+    // Go on past a malformed song: it is left out and the playlist's report says why.
+    bool skipBad = false;
+};
+
+struct Song {
+    Document document;
+    Report report;  // what the chart cannot hold
+};
+
+struct Playlist {
+    std::string name;         // the playlist's name (empty for a single song link)
+    std::vector<Song> songs;  // in order
+    Report report;            // with skipBad: one note per song skipped, naming it and why
+};
+
+// True when `bytes` hold at least one irealb:// or irealbook:// link (a bare link, a text file of
+// links or an exported HTML page).
+bool containsLinks(std::string_view bytes);
+
+// Every song of every link in `bytes`; `sourceName` names the file in messages. Throws Error
+// naming the playlist, the song and the position for a malformed link or song (unless skipBad).
+Playlist readPlaylist(std::string_view bytes, const std::string& sourceName,
+                      const Options& options = {});
+
+// The same songs one at a time: each is handed to `take` as soon as it is read, and not kept, so
+// that reading a large playlist needs memory for one song. Returns the playlist's name and report
+// (its songs empty). Throws as readPlaylist does; an Error thrown by `take` goes through as it is.
+Playlist forEachSong(std::string_view bytes, const std::string& sourceName, const Options& options,
+                     const std::function<void(Song&&)>& take);
+
+// The music string's scrambling, both ways.
+std::string unscramble(std::string_view music);
+std::string scramble(std::string_view music);
+
+}  // namespace quillbar::ireal
