@@ -113,7 +113,8 @@ layout::ItemList Renderer::items() const {
             std::make_unique<Paragraph>("Piano chord voicings", paragraphStyle("Heading")));
         items.push_back(std::make_unique<PianoChart>(style, doc.chordList));
     }
-    for (const Section& section : doc.sectionList) {
+    for (std::size_t place = 0; place < doc.sectionList.size(); ++place) {
+        const Section& section = doc.sectionList[place];
         const std::string name = section.name.value_or("");
         const int beats = section.timeSignature.value_or(doc.timeSignature);
         items.push_back(std::make_unique<Paragraph>(sectionHeading(section, doc.timeSignature),
@@ -132,21 +133,34 @@ layout::ItemList Renderer::items() const {
                         " beats: two of them do not fit across the page: make the beat width or "
                         "the margins smaller.");
         }
+        auto starts = std::make_shared<std::vector<double>>();
+        double beat = 0;
+        for (const Block& block : section.blockList) {
+            starts->push_back(beat);
+            beat += block.length;
+        }
         items.push_back(std::make_unique<ChordProgression>(
-            style, section.blockList, beats, "The chord progression of section " + quoted));
+            style, section.blockList, beats, "The chord progression of section " + quoted,
+            EndingCut{}, BlockOrigin{place, std::move(starts), 0}));
     }
     return items;
 }
 
-void Renderer::draw(layout::Canvas& canvas) const {
-    layout::buildDocument(items(), pageTemplate(style), canvas);
+void Renderer::draw(layout::Canvas& canvas, BlockMap* blocks) const {
+    if (blocks) {
+        blocks->clear();
+        PlacingCanvas placing(canvas, *blocks);
+        layout::buildDocument(items(), pageTemplate(style), placing);
+    } else {
+        layout::buildDocument(items(), pageTemplate(style), canvas);
+    }
 }
 
-void Renderer::savePDF(std::string& stream) const {
+void Renderer::savePDF(std::string& stream, BlockMap* blocks) const {
     const layout::PageTemplate page = pageTemplate(style);
     layout::PdfCanvas canvas(page.pageWidth, page.pageHeight,
                              {document.title, std::string(appName) + " " + version});
-    draw(canvas);
+    draw(canvas, blocks);
     stream = canvas.finish();
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "chart/block_map.h"
 #include "chart/style.h"
 #include "document/document.h"
 #include "layout/flow.h"
@@ -52,14 +53,15 @@ class Renderer {
 
     // Writes the PDF file atomically: a failed render leaves no file behind.
     void savePDF(const std::filesystem::path& pathToPDF) const;
-    // Fills `stream` with the PDF.
-    void savePDF(std::string& stream) const;
+    // Fills `stream` with the PDF; `blocks`, when given, with where each block was drawn.
+    void savePDF(std::string& stream, BlockMap* blocks = nullptr) const;
     std::string stream() const;
 
     // What one render lays out.
     layout::ItemList items() const;
-    // Lays the chart out on any canvas whose first page is open.
-    void draw(layout::Canvas& canvas) const;
+    // Lays the chart out on any canvas whose first page is open; `blocks`, when given, gets
+    // where each block was drawn.
+    void draw(layout::Canvas& canvas, BlockMap* blocks = nullptr) const;
 
     const Document& document;
     const Style& style;
