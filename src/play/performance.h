@@ -27,10 +27,11 @@ inline constexpr double minTempo = 10, maxTempo = 600;
 inline constexpr int maxCountIn = 2;
 
 struct Options {
-    std::optional<double> tempo;  // beats per minute; overrides the document's
-    int countIn = 1;              // bars of clicks before the song: 0, 1 or 2
+    std::optional<double> tempo = std::nullopt;  // beats per minute; overrides the document's
+    int countIn = 1;                             // bars of clicks before the song: 0, 1 or 2
     bool click = true;
-    std::optional<std::size_t> section;  // play only this section (index in sectionList), for loops
+    // Play only this section (its place in sectionList), for a loop.
+    std::optional<std::size_t> section = std::nullopt;
 };
 
 // One note: the key is held from `tick` for `duration` ticks on `channel`.
@@ -72,8 +73,8 @@ Performance perform(const Document& doc, const Options& options = {});
 // The time of a tick, in seconds from the start, at the performance's tempo.
 double secondsAt(const Performance& performance, long tick);
 
-// The tempo a document's tempo text gives: the number it starts with ("120", "96 bpm", "♩ = 96"
-// reads 96), or nothing when it gives none or one out of bounds.
+// The tempo a document's tempo text gives: the first number in it ("120", "96 bpm", "♩ = 96"
+// read 120, 96, 96), or nothing when it has none or one out of bounds.
 std::optional<double> tempoOf(const std::string& text);
 
 }  // namespace quillbar::play
