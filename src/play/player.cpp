@@ -13,6 +13,7 @@
 
 #include "common/error.h"
 #include "play/midi_file.h"
+#include "play/synth.h"
 
 namespace quillbar::play {
 
@@ -35,25 +36,6 @@ std::string takeLogError() {
     std::string error = std::move(lastLogError);
     lastLogError.clear();
     return error;
-}
-
-std::filesystem::path findSoundfont(const std::filesystem::path& given) {
-    if (!given.empty()) {
-        if (!std::filesystem::is_regular_file(given)) {
-            throw Error("The SoundFont " + given.string() + " cannot be found.");
-        }
-        return given;
-    }
-    for (const char* path :
-         {"/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf2/FluidR3_GM.sf2",
-          "/usr/share/sounds/sf2/TimGM6mb.sf2", "/usr/share/sounds/sf3/default-GM.sf3"}) {
-        if (std::filesystem::is_regular_file(path)) {
-            return path;
-        }
-    }
-    throw Error(
-        "No General MIDI SoundFont is installed (fluid-soundfont-gm or "
-        "timgm6mb-soundfont).");
 }
 
 bool driverKnown(fluid_settings_t* settings, const std::string& name) {
@@ -462,7 +444,9 @@ Player::Player(const AudioSettings& audio) : engine_(std::make_unique<Engine>(*t
     latency_ = driver_ == "file" ? 0.0 : static_cast<double>(periodSize) * periods / 44100.0;
     e.latencyMs = latency_ * 1000;
 
-    const std::filesystem::path soundfont = findSoundfont(audio.soundfont);
+    const std::filesystem::path soundfont = findSoundFont(
+        audio.soundfont.empty() ? std::nullopt
+                                : std::optional<std::filesystem::path>(audio.soundfont));
     if (fluid_synth_sfload(e.synth, soundfont.c_str(), 1) == FLUID_FAILED) {
         throw Error("The SoundFont " + soundfont.string() + " cannot be read: " + takeLogError());
     }

@@ -34,4 +34,18 @@ inline Document aaba() {
     return doc;
 }
 
+// A twelve-bar blues in A, a chord a bar, with the chart's piano voicings.
+inline Document blues() {
+    auto a7 = std::make_shared<Chord>("A7", VoicingMap{{"piano", {"A", "C\u266F", "E", "G"}}});
+    auto d7 = std::make_shared<Chord>("D7", VoicingMap{{"piano", {"D", "F\u266F", "A", "C"}}});
+    auto e7 = std::make_shared<Chord>("E7", VoicingMap{{"piano", {"E", "G\u266F", "B", "D"}}});
+    Section chorus({}, "Chorus");
+    for (const auto& chord : {a7, a7, a7, a7, d7, d7, a7, a7, e7, d7, a7, e7}) {
+        chorus.blockList.emplace_back(4, chord);
+    }
+    Document doc({a7, d7, e7}, {chorus}, "Blues");
+    doc.tempo = "120";
+    return doc;
+}
+
 }  // namespace quillbar::play
