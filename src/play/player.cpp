@@ -460,6 +460,7 @@ void Player::play(const Document& doc, Options options, const Practice& practice
     auto performance = std::make_shared<const Performance>(perform(doc, options));
     options_ = options;
     playing_ = true;
+    firstCue_ = performance->cues.empty() ? std::nullopt : std::optional(performance->cues.front());
     firstNoteNs_.store(-1);
     engine_->send({Engine::Kind::play, std::move(performance), practice});
 }

@@ -69,8 +69,8 @@ class Player {
     Player(const Player&) = delete;
     Player& operator=(const Player&) = delete;
 
-    // Plays `doc` from the start with `options` (the section is set from the practice when it
-    // loops a section), replacing whatever plays. Throws Error when the document cannot be
+    // Plays `doc` from the start with `options` (options.section names the section a section
+    // loop plays), replacing whatever plays. Throws Error when the document cannot be
     // performed; nothing changes then.
     void play(const Document& doc, Options options, const Practice& practice = {});
     void pause();
@@ -84,6 +84,8 @@ class Player {
     // What is sounding now: as rendered, less the time the sound takes through the driver's
     // buffer.
     Position position() const;
+    // Where the last play() starts: its first block.
+    std::optional<Cue> firstCue() const { return firstCue_; }
     // The driver that opened, as FluidSynth names it.
     const std::string& driver() const { return driver_; }
     // The driver's buffer, in seconds.
@@ -105,6 +107,7 @@ class Player {
     // What update() performs with.
     Options options_;
     bool playing_ = false;
+    std::optional<Cue> firstCue_;
 };
 
 }  // namespace quillbar::play
