@@ -172,8 +172,8 @@ struct Player::Engine {
 
     void mark(double ms) {
         const bool stopped = state == Position::State::stopped;
-        unpublished.push_back(
-            {ms + latencyMs, Position{state, cue, stopped ? 0 : pass, stopped ? 0 : bpm}});
+        unpublished.push_back({ms + latencyMs, Position{state, cue, stopped ? 0 : pass,
+                                                        stopped ? 0 : bpm, ms + latencyMs}});
     }
 
     void startPass(double atMs, double tick) {

@@ -57,7 +57,11 @@ struct Position {
     std::optional<Cue> cue;  // the block sounding (none before the first block, e.g. the count-in)
     int pass = 0;            // from 0
     double bpm = 0;          // the tempo of the pass
-    friend bool operator==(const Position&, const Position&) = default;
+    // When it began to be heard, in milliseconds of clock(); not compared.
+    double since = 0;
+    friend bool operator==(const Position& a, const Position& b) {
+        return a.state == b.state && a.cue == b.cue && a.pass == b.pass && a.bpm == b.bpm;
+    }
 };
 
 class Player {
