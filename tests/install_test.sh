@@ -44,8 +44,12 @@ completions() {
 [ "$(completions quillbar-cli render in.qbml --page-size L)" = "Letter Legal" ] ||
     { echo "completion: page sizes"; exit 1; }
 [ "$(completions quillbar-cli convert --u)" = "--unroll" ] || { echo "completion: --unroll"; exit 1; }
+[ "$(completions quillbar-cli render in.qbml out.mid --count-in '')" = "0 1 2" ] ||
+    { echo "completion: --count-in"; exit 1; }
 
 # The installed tool finds its font in share/quillbar, beside bin/.
 "$prefix/bin/quillbar-cli" render "$source/examples/harbour-waltz.qbma" "$prefix/waltz.pdf"
 head -c 5 "$prefix/waltz.pdf" | grep -q '%PDF-'
+"$prefix/bin/quillbar-cli" render "$source/examples/harbour-waltz.qbma" "$prefix/waltz.mid"
+head -c 4 "$prefix/waltz.mid" | grep -q 'MThd'
 echo "installed and rendered"

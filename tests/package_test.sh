@@ -32,6 +32,10 @@ system_font=$(realpath -m "/usr/share/quillbar/fonts/$target")
 [ -f "$system_font" ] || fail "the font link points at $system_font, which is not there"
 dpkg-deb -f "$deb" Depends | grep -q 'fonts-freefont-ttf' || fail "no dependency on the font"
 dpkg-deb -f "$deb" Depends | grep -q 'libc6' || fail "no dependencies from the programs' libraries"
+# WAV output plays through FluidSynth with a General MIDI SoundFont.
+dpkg-deb -f "$deb" Depends | grep -q 'libfluidsynth3' || fail "no dependency on FluidSynth"
+dpkg-deb -f "$deb" Depends | grep -q 'fluid-soundfont-gm | timgm6mb-soundfont' ||
+    fail "no dependency on a SoundFont"
 for fonts in fonts-droid-fallback fonts-symbola; do
     dpkg-deb -f "$deb" Depends | grep -q "$fonts" || fail "no dependency on $fonts"
 done

@@ -17,6 +17,7 @@
 #include "document/text.h"
 #include "document_io.h"
 #include "layout/font_registry.h"
+#include "render_sound.h"
 #include "usage.h"
 #include "verbs.h"
 
@@ -32,10 +33,27 @@ struct RenderRequest {
     const Format* format = nullptr;         // else by OUTPUT's extension
     double dpi = 150;                       // of a PNG
     int page = 0;                           // the one page to write as a picture, from 1
+    SoundRequest sound;                     // how a MIDI or WAV output plays the chart
 };
 
+// By --format, else by OUTPUT's extension: a chart format or a played one, else PDF.
 const Format& formatOf(const RenderRequest& request) {
-    return request.format != nullptr ? *request.format : chartFormatOf(request.output);
+    if (request.format != nullptr) {
+        return *request.format;
+    }
+    if (const Format* format = quillbar::formatOf(request.output); format && isSound(*format)) {
+        return *format;
+    }
+    return chartFormatOf(request.output);
+}
+
+// The formats render writes: the chart's, then the played ones.
+std::vector<const Format*> renderFormats() {
+    std::vector<const Format*> result = chartFormats();
+    for (const Format* format : soundFormats()) {
+        result.push_back(format);
+    }
+    return result;
 }
 
 bool isPdf(const Format& format) {
@@ -147,6 +165,14 @@ void render(const RenderRequest& request) {
     if (asksForTransposition(request.transposition)) {
         transposed = transposeForVerb(document, request.transposition, request.input);
     }
+    if (isSound(formatOf(request))) {
+        writeOutput(request.output,
+                    renderSound(document, formatOf(request), request.sound, request.input));
+        if (!transposed.empty()) {
+            (request.output == "-" ? std::cerr : std::cout) << transposed << "\n";
+        }
+        return;
+    }
     registerStyleFont(request.style);
     std::vector<ExportFile> files;
     try {
@@ -230,34 +256,34 @@ void registerStyleFont(const Style& style) {
 }
 
 void addRender(CLI::App& app) {
-    // Named from the format table: PDF, PNG and SVG today.
+    // Named from the format table: PDF, PNG, SVG, MIDI and WAV today.
     std::string names;
     std::string pictures;
-    const std::vector<const Format*> targets = chartFormats();
+    const std::vector<const Format*> targets = renderFormats();
     for (std::size_t i = 0; i < targets.size(); ++i) {
         names += (i == 0                    ? ""
                   : i + 1 == targets.size() ? " or "
                                             : ", ") +
                  std::string(targets[i]->name);
-        if (!isPdf(*targets[i])) {
+        if (!isPdf(*targets[i]) && !isSound(*targets[i])) {
             pictures += (pictures.empty() ? "" : " or ") + targets[i]->extensionList();
         }
     }
-    CLI::App* verb =
-        app.add_subcommand("render", "Render a document's chart as a " + names + " file.");
+    CLI::App* verb = app.add_subcommand(
+        "render", "Render a document's chart as a " + names + " file; MIDI and WAV play it.");
     auto request = std::make_shared<RenderRequest>();
     addInput(*verb, request->input);
     addOutput(*verb, request->output,
               "the file to write: " + pictures +
-                  " for pictures, one a page (name-1.png, name-2.png ... for several), else a "
-                  "PDF");
+                  " for pictures, one a page (name-1.png, name-2.png ... for several), .mid or "
+                  ".midi for MIDI, .wav for audio, else a PDF");
     addFillVoicings(*verb, request->input);
 
     addPageOptions(*verb, request->style);
     addTranspositionOptions(*verb, request->transposition, "--transpose");
     std::string ids;
     std::vector<std::string> idList;
-    for (const Format* format : chartFormats()) {
+    for (const Format* format : renderFormats()) {
         ids += (ids.empty() ? "" : "|") + std::string(format->id);
         idList.emplace_back(format->id);
     }
@@ -297,6 +323,7 @@ void addRender(CLI::App& app) {
               return value && *value >= 1 ? ""
                                           : "needs a page number from 1, not " + inQuotes(text);
           });
+    addSoundOptions(*verb, request->sound);
 
     verb->final_callback([request, verb] {
         // --from and --prefer only say how to transpose.
@@ -305,9 +332,11 @@ void addRender(CLI::App& app) {
             refuseOption(verb->count("--from") > 0 ? "--from" : "--prefer",
                          "needs --transpose or --to");
         }
-        if (request->page > 0 && isPdf(formatOf(*request))) {
+        const Format& format = formatOf(*request);
+        if (request->page > 0 && (isPdf(format) || isSound(format))) {
             refuseOption("--page", "needs a PNG or SVG OUTPUT (or --format)");
         }
+        refuseSoundOptions(*verb, format);
         render(*request);
     });
 }

@@ -45,6 +45,8 @@ const std::vector<Format>& table() {
         {"pdf", "PDF", "PDF files", {"pdf"}, Kind::Output, nullptr, nullptr},
         {"png", "PNG", "PNG images", {"png"}, Kind::Output, nullptr, nullptr},
         {"svg", "SVG", "SVG images", {"svg"}, Kind::Output, nullptr, nullptr},
+        {"midi", "MIDI", "MIDI files", {"mid", "midi"}, Kind::Output, nullptr, nullptr},
+        {"wav", "WAV", "WAV audio", {"wav"}, Kind::Output, nullptr, nullptr},
     };
     return all;
 }

@@ -3,25 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <mutex>
 #include <string_view>
 #include <tuple>
 
 #include "common/error.h"
+#include "play/fluidsynth_library.h"
 
 namespace quillbar::play {
 
 namespace {
-
-// FluidSynth writes its messages to stderr; the program says what went wrong in its own words.
-void quietenFluidSynth() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        for (const int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG}) {
-            fluid_set_log_function(level, nullptr, nullptr);
-        }
-    });
-}
 
 std::string joined(const std::vector<std::filesystem::path>& paths) {
     std::string out;
@@ -77,53 +67,58 @@ std::filesystem::path findSoundFont(const std::optional<std::filesystem::path>& 
 }
 
 Synth::Synth(const std::filesystem::path& soundFont, int rate) {
-    quietenFluidSynth();
+    fluid_ = &fluidSynth();
+    const FluidSynthLibrary& fluid = *fluid_;
     const std::string unreadable = "The SoundFont " + soundFont.string() +
                                    " could not be loaded: it is not a SoundFont 2 file (.sf2 or "
                                    ".sf3) that FluidSynth reads.";
     if (!looksLikeSoundFont(soundFont)) {
         throw Error(unreadable);
     }
-    settings_ = new_fluid_settings();
+    settings_ = fluid.newSettings();
     if (settings_ == nullptr) {
         throw Error("FluidSynth could not start.");
     }
-    fluid_settings_setnum(settings_, "synth.sample-rate", rate);
-    fluid_settings_setint(settings_, "synth.cpu-cores", 1);
-    fluid_settings_setnum(settings_, "synth.gain", 0.5);
-    synth_ = new_fluid_synth(settings_);
+    fluid.settingsSetNum(settings_, "synth.sample-rate", rate);
+    fluid.settingsSetInt(settings_, "synth.cpu-cores", 1);
+    fluid.settingsSetNum(settings_, "synth.gain", 0.8);
+    // A backing track wants no chorus, and it costs a third of the rendering.
+    fluid.settingsSetInt(settings_, "synth.chorus.active", 0);
+    // Only the samples of the instruments played are read: a fraction of a large SoundFont.
+    fluid.settingsSetInt(settings_, "synth.dynamic-sample-loading", 1);
+    synth_ = fluid.newSynth(settings_);
     if (synth_ == nullptr) {
-        delete_fluid_settings(settings_);
+        fluid.deleteSettings(settings_);
         throw Error("FluidSynth could not start.");
     }
-    if (fluid_synth_sfload(synth_, soundFont.c_str(), 1) == FLUID_FAILED) {
-        delete_fluid_synth(synth_);
-        delete_fluid_settings(settings_);
+    if (fluid.sfload(synth_, soundFont.c_str(), 1) == FLUID_FAILED) {
+        fluid.deleteSynth(synth_);
+        fluid.deleteSettings(settings_);
         throw Error(unreadable);
     }
-    fluid_synth_program_change(synth_, pianoChannel, 0);
-    fluid_synth_program_change(synth_, bassChannel, 32);
+    fluid.programChange(synth_, pianoChannel, 0);
+    fluid.programChange(synth_, bassChannel, 32);
 }
 
 Synth::~Synth() {
-    delete_fluid_synth(synth_);
-    delete_fluid_settings(settings_);
+    fluid_->deleteSynth(synth_);
+    fluid_->deleteSettings(settings_);
 }
 
 void Synth::noteOn(int channel, int key, int velocity) {
-    fluid_synth_noteon(synth_, channel, key, velocity);
+    fluid_->noteOn(synth_, channel, key, velocity);
 }
 
 void Synth::noteOff(int channel, int key) {
-    fluid_synth_noteoff(synth_, channel, key);
+    fluid_->noteOff(synth_, channel, key);
 }
 
 void Synth::allSoundsOff() {
-    fluid_synth_all_sounds_off(synth_, -1);
+    fluid_->allSoundsOff(synth_, -1);
 }
 
 void Synth::write(std::int16_t* interleaved, int frames) {
-    fluid_synth_write_s16(synth_, frames, interleaved, 0, 2, interleaved, 1, 2);
+    fluid_->writeS16(synth_, frames, interleaved, 0, 2, interleaved, 1, 2);
 }
 
 std::vector<std::int16_t> renderAudio(const Performance& performance, Synth& synth, int rate) {

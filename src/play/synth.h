@@ -15,6 +15,8 @@
 
 namespace quillbar::play {
 
+struct FluidSynthLibrary;
+
 inline constexpr int sampleRate = 44100;
 // What is rendered after the last note ends, for the notes' release and the reverb's tail.
 inline constexpr double releaseSeconds = 1.5;
@@ -31,10 +33,12 @@ std::filesystem::path findSoundFont(
 
 // A FluidSynth synthesizer with a SoundFont loaded: the piano (program 1) and bass (program 33)
 // on their channels, percussion on the click's. Its own settings, no audio driver; not shared
-// between threads without a lock.
+// between threads without a lock. The library is opened with the first synthesizer (see
+// fluidsynth_library.h): code that calls FluidSynth itself on settings() or synth() (an audio
+// driver, a MIDI player) links libfluidsynth.
 class Synth {
   public:
-    // Throws Error when the SoundFont cannot be loaded.
+    // Throws Error when FluidSynth or the SoundFont cannot be loaded.
     explicit Synth(const std::filesystem::path& soundFont, int rate = sampleRate);
     ~Synth();
     Synth(const Synth&) = delete;
@@ -53,6 +57,7 @@ class Synth {
   private:
     fluid_settings_t* settings_ = nullptr;
     fluid_synth_t* synth_ = nullptr;
+    const FluidSynthLibrary* fluid_ = nullptr;
 };
 
 // The whole performance as 16-bit stereo at `synth`'s rate (interleaved), each note started and

@@ -952,7 +952,9 @@ TEST(CliRender, RefusesPicturesItCannotWriteAndLeavesNothing) {
          "paper-lanterns.qbml: The chart has 2 pages, so there is no page 3."},
         {{(dir / "chart.pdf").string(), "--page", "1"}, 2, "--page needs a PNG or SVG OUTPUT"},
         {{"-", "--format", "png"}, 2, "- takes one page and the chart has 2"},
-        {{png, "--format", "gif"}, 2, "Option --format needs pdf, png or svg, not \"gif\""},
+        {{png, "--format", "gif"},
+         2,
+         "Option --format needs pdf, png, svg, midi or wav, not \"gif\""},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args{"render", lanterns};

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "common/error.h"
+#include "play/midi_file.h"
 #include "play/synth.h"
 #include "play/wav_file.h"
 #include "songs.h"
@@ -36,8 +37,15 @@ double rms(const Wav& wav, double from, double to) {
     return std::sqrt(sum / static_cast<double>(last - first));
 }
 
+// The small TimGM6mb font where it is installed, for speed; else the system's.
+std::filesystem::path soundFont() {
+    std::vector<std::filesystem::path> candidates = debianSoundFonts();
+    candidates.insert(candidates.begin(), "/usr/share/sounds/sf2/TimGM6mb.sf2");
+    return findSoundFont(std::nullopt, candidates);
+}
+
 Wav rendered(const Performance& performance) {
-    Synth synth(findSoundFont(std::nullopt));
+    Synth synth(soundFont());
     return readWavFile(wavFile(renderAudio(performance, synth), 2, sampleRate));
 }
 
@@ -81,6 +89,37 @@ TEST(Audio, TheClickSoundsOnTheBeats) {
     ASSERT_EQ(onsets.size(), 52u);  // 4 beats of count-in, 48 of the song
     for (std::size_t beat = 0; beat < onsets.size(); ++beat) {
         EXPECT_NEAR(onsets[beat], 0.5 * static_cast<double>(beat), 0.005) << "beat " << beat;
+    }
+}
+
+// The MIDI file of the same performance played by FluidSynth's own MIDI player, rendering as it
+// goes: it reads the file's length and tempo, and sounds in every bar.
+TEST(Audio, TheMidiFilePlaysInFluidSynth) {
+    const Performance p = perform(blues());
+    const std::string midi = midiFile(p, "Blues");
+    Synth synth(soundFont());
+    fluid_settings_setstr(synth.settings(), "player.timing-source", "sample");
+    fluid_player_t* player = new_fluid_player(synth.synth());
+    ASSERT_NE(player, nullptr);
+    ASSERT_EQ(fluid_player_add_mem(player, midi.data(), midi.size()), FLUID_OK);
+    ASSERT_EQ(fluid_player_play(player), FLUID_OK);
+    Wav wav{2, sampleRate, 16, {}};
+    std::vector<std::int16_t> block(2 * 1024);
+    while (fluid_player_get_status(player) == FLUID_PLAYER_PLAYING &&
+           wav.samples.size() < 60u * 2 * sampleRate) {
+        synth.write(block.data(), 1024);
+        wav.samples.insert(wav.samples.end(), block.begin(), block.end());
+    }
+    // The player read the file's length and tempo, and let the last notes ring out.
+    EXPECT_EQ(fluid_player_get_total_ticks(player), p.endTick);
+    EXPECT_EQ(fluid_player_get_midi_tempo(player), 500000);
+    delete_fluid_player(player);
+    const double seconds = static_cast<double>(wav.samples.size()) / 2 / wav.rate;
+    EXPECT_GT(seconds, 26);
+    EXPECT_LT(seconds, 30);
+    for (int bar = 0; bar < 13; ++bar) {
+        SCOPED_TRACE(bar);
+        EXPECT_GT(rms(wav, 2.0 * bar, 2.0 * bar + 2), 300);
     }
 }
 
