@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "chart/resources.h"
 #include "documents.h"
 #include "editor/document_window.h"
 #include "editor/transport_bar.h"
@@ -60,7 +61,7 @@ void playToFirstNote(const std::string& file) {
         runs, total / runs, worst);
 }
 
-void playInTheWindow() {
+void playInTheWindow(bool edits) {
     Document doc = bench::makeDocument(100, 64, 40);
     doc.tempo = "600";
     DocumentWindow window(doc, Style(), std::nullopt);
@@ -70,6 +71,15 @@ void playInTheWindow() {
     TransportBar& bar = window.transport();
     if (const auto failed = window.previewController().renderNow()) {
         std::printf("The chart does not render: %s\n", failed->toStdString().c_str());
+    }
+    {
+        const auto start = std::chrono::steady_clock::now();
+        const play::Performance performance = play::perform(doc);
+        std::printf(
+            "Performing the chart: %.1f ms (%zu notes)\n",
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count(),
+            performance.notes.size());
     }
     runUntil([&] {
         return bar.player() && viewer.pageCount() > 0 && !viewer.busy() &&
@@ -111,15 +121,15 @@ void playInTheWindow() {
     });
     lastTick = clock.nsecsElapsed();
     probe.start();
-    editing.start();
+    if (edits) {
+        editing.start();
+    }
     bar.playPause();
     runUntil([&] { return clock.elapsed() > 15000; });
     bar.stop();
     probe.stop();
-    std::printf(
-        "UI thread, 15 s of playback at 600 bpm with an edit every 0.5 s: longest busy "
-        "%.1f ms\n",
-        worst / 1e6);
+    std::printf("UI thread, 15 s of playback at 600 bpm%s: longest busy %.1f ms\n",
+                edits ? " with an edit every 0.5 s" : "", worst / 1e6);
     std::printf("Cursor after the sound (%d moves): mean %.1f ms, worst %.1f ms\n", moves,
                 moves ? totalLag / moves : 0.0, worstLag);
 }
@@ -127,13 +137,16 @@ void playInTheWindow() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QTemporaryDir dir;
     const std::string file = (dir.path() + "/out.wav").toStdString();
     ::setenv("QUILLBAR_AUDIO_DRIVER", "file", 1);
     ::setenv("QUILLBAR_AUDIO_FILE", file.c_str(), 1);
     QApplication app(argc, argv);
+    registerChartFonts(resourceDirectory());
     playToFirstNote(file);
-    playInTheWindow();
+    playInTheWindow(false);
+    playInTheWindow(true);
     return 0;
 }

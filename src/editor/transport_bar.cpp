@@ -18,8 +18,9 @@ namespace quillbar {
 
 namespace {
 
-// The interval of the cursor's timer: a frame at 60 Hz.
-constexpr int kPollMs = 16;
+// The interval of the cursor's timer: half a frame at 60 Hz, so that the cursor is drawn in the
+// frame its block begins to sound in.
+constexpr int kPollMs = 8;
 
 // Space types into these; anywhere else it plays and pauses.
 bool typesText(const QWidget* widget) {
@@ -122,6 +123,9 @@ TransportBar::TransportBar(const EditingModel& model, PDFViewer& viewer, QStatus
     enableControls();
     const play::AudioSettings settings = play::AudioSettings::fromEnvironment();
     connect(&opening_, &QFutureWatcher<Opened>::finished, this, &TransportBar::openDone);
+    connect(&performing_, &QFutureWatcher<std::optional<play::Performance>>::finished, this,
+            &TransportBar::editPerformed);
+    connect(&starting_, &QFutureWatcher<Start>::finished, this, &TransportBar::started);
     opening_.setFuture(QtConcurrent::run([settings] {
         Opened result;
         try {
@@ -135,6 +139,8 @@ TransportBar::TransportBar(const EditingModel& model, PDFViewer& viewer, QStatus
 
 TransportBar::~TransportBar() {
     opening_.waitForFinished();
+    performing_.waitForFinished();
+    starting_.waitForFinished();
 }
 
 void TransportBar::openDone() {
@@ -159,7 +165,7 @@ void TransportBar::enableControls() {
 }
 
 void TransportBar::playPause() {
-    if (!player_) {
+    if (!player_ || starting_.isRunning()) {
         return;
     }
     using State = play::Position::State;
@@ -186,17 +192,36 @@ void TransportBar::playPause() {
     if (practice.loop == play::Practice::Loop::section) {
         options.section = section_().value_or(0);
     }
-    try {
-        player_->play(model_.document(), options, practice);
-    } catch (const std::exception& error) {
-        if (auto* bar = qobject_cast<QStatusBar*>(status_->parentWidget())) {
-            bar->showMessage("Cannot play: " + QString::fromUtf8(error.what()), 10000);
-        }
-        return;
-    }
+    startOptions_ = options;
+    startPractice_ = practice;
     state_ = State::playing;
     seenPlaying_ = false;
     playAction_->setText("Pause");
+    starting_.setFuture(QtConcurrent::run([doc = model_.document(), options] {
+        Start start;
+        try {
+            start.performance = play::perform(doc, options);
+        } catch (const std::exception& error) {
+            start.error = QString::fromUtf8(error.what());
+        }
+        return start;
+    }));
+}
+
+void TransportBar::started() {
+    Start start = starting_.result();
+    if (state_ != play::Position::State::playing || !player_) {
+        return;  // stopped meanwhile
+    }
+    if (!start.performance) {
+        state_ = play::Position::State::stopped;
+        playAction_->setText("Play");
+        if (auto* bar = qobject_cast<QStatusBar*>(status_->parentWidget())) {
+            bar->showMessage("Cannot play: " + start.error, 10000);
+        }
+        return;
+    }
+    player_->play(std::move(*start.performance), startOptions_, startPractice_);
     poll_.start();
 }
 
@@ -259,8 +284,33 @@ void TransportBar::documentChanged() {
         tempo_->setValue(documentTempo(doc));
     }
     if (player_ && state_ != play::Position::State::stopped) {
-        player_->update(doc);
+        editWaiting_ = true;
+        performEdit();
     }
+}
+
+void TransportBar::performEdit() {
+    if (!editWaiting_ || performing_.isRunning()) {
+        return;
+    }
+    editWaiting_ = false;
+    performing_.setFuture(
+        QtConcurrent::run([doc = model_.document(),
+                           options = player_->options()]() -> std::optional<play::Performance> {
+            try {
+                return play::perform(doc, options);
+            } catch (const std::exception&) {
+                return std::nullopt;  // a form that cannot be played: the old one plays on
+            }
+        }));
+}
+
+void TransportBar::editPerformed() {
+    std::optional<play::Performance> performance = performing_.result();
+    if (performance && player_ && state_ != play::Position::State::stopped) {
+        player_->update(std::move(*performance));
+    }
+    performEdit();
 }
 
 }  // namespace quillbar

@@ -5,7 +5,8 @@
 // limit, the tempo and the count-in. The player opens on a worker thread when the window does;
 // without an audio device the bar stays disabled and one status-bar line says why. While playing,
 // a timer reads the player's position about sixty times a second and moves the preview's cursor;
-// every change of the model is handed to the player, which plays it from the next bar line.
+// every change of the model is performed on a worker thread and handed to the player, which
+// plays it from the next bar line.
 
 #include <QFutureWatcher>
 #include <QTimer>
@@ -62,6 +63,20 @@ class TransportBar : public QToolBar {
     // The block the cursor rests on when nothing plays: where the last play started.
     void rest();
     void enableControls();
+    // An edit while playing is performed on a worker thread, one at a time, the newest last.
+    void performEdit();
+    void editPerformed();
+    QFutureWatcher<std::optional<play::Performance>> performing_;
+    bool editWaiting_ = false;
+    // Play performs the song on a worker thread too, and starts the player when it is done.
+    struct Start {
+        std::optional<play::Performance> performance;
+        QString error;
+    };
+    QFutureWatcher<Start> starting_;
+    play::Options startOptions_;
+    play::Practice startPractice_;
+    void started();
 
     const EditingModel& model_;
     PDFViewer& viewer_;

@@ -457,7 +457,11 @@ Player::Player(const AudioSettings& audio) : engine_(std::make_unique<Engine>(*t
 Player::~Player() = default;
 
 void Player::play(const Document& doc, Options options, const Practice& practice) {
-    auto performance = std::make_shared<const Performance>(perform(doc, options));
+    play(perform(doc, options), options, practice);
+}
+
+void Player::play(Performance performed, Options options, const Practice& practice) {
+    auto performance = std::make_shared<const Performance>(std::move(performed));
     options_ = options;
     playing_ = true;
     firstCue_ = performance->cues.empty() ? std::nullopt : std::optional(performance->cues.front());
@@ -483,12 +487,19 @@ bool Player::update(const Document& doc) {
         return false;
     }
     try {
-        auto performance = std::make_shared<const Performance>(perform(doc, options_));
-        engine_->send({Engine::Kind::update, std::move(performance), {}});
-        return true;
+        return update(perform(doc, options_));
     } catch (const std::exception&) {
         return false;
     }
+}
+
+bool Player::update(Performance performance) {
+    if (!playing_ || position().state == Position::State::stopped) {
+        return false;
+    }
+    engine_->send(
+        {Engine::Kind::update, std::make_shared<const Performance>(std::move(performance)), {}});
+    return true;
 }
 
 Position Player::position() const {

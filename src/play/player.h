@@ -77,6 +77,8 @@ class Player {
     // loop plays), replacing whatever plays. Throws Error when the document cannot be
     // performed; nothing changes then.
     void play(const Document& doc, Options options, const Practice& practice = {});
+    // The same with the document performed already with `options` (e.g. on a worker thread).
+    void play(Performance performance, Options options, const Practice& practice = {});
     void pause();
     void resume();
     // Silences everything and goes back to the start.
@@ -84,6 +86,10 @@ class Player {
     // Plays `doc` from the next bar line on, with the options playing now. False (and nothing
     // changes) when it cannot be performed or nothing plays.
     bool update(const Document& doc);
+    // The same with the document performed already (with options()), e.g. on a worker thread.
+    bool update(Performance performance);
+    // The options the last play() performs with.
+    const Options& options() const { return options_; }
 
     // What is sounding now: as rendered, less the time the sound takes through the driver's
     // buffer.
