@@ -138,6 +138,24 @@ TEST(Performance, OptionsTempoClickCountInAndOneSection) {
     EXPECT_THROW(perform(doc, {.section = 2}), Error);
 }
 
+TEST(Performance, TheTempoIsTheFirstNumberOfTheTempoText) {
+    const std::vector<std::pair<std::string, std::optional<double>>> cases{
+        {"120", 120},
+        {"96 bpm", 96},
+        {"\u2669 = 92.5", 92.5},
+        {"Ballad, 60", 60},
+        {"Moderato", {}},
+        {"", {}},
+        {"5", {}},
+        {"1000", {}},
+        {"120.", 120},
+        {"99999999999999", {}},
+    };
+    for (const auto& [text, bpm] : cases) {
+        EXPECT_EQ(tempoOf(text), bpm) << text;
+    }
+}
+
 TEST(Performance, VoicingsAndNamesSoundAsWritten) {
     struct Case {
         Chord chord;
