@@ -1,7 +1,9 @@
 #include "chart/chord_progression.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "chart/block_map.h"
 #include "chart/write_text.h"
 #include "common/error.h"
 #include "document/text.h"
@@ -11,11 +13,13 @@
 namespace quillbar {
 
 ChordProgression::ChordProgression(const Style& style, std::vector<Block> blockList,
-                                   int timeSignature, std::string label, EndingCut endingCut)
+                                   int timeSignature, std::string label, EndingCut endingCut,
+                                   BlockOrigin origin)
     : style(style),
       blockList(std::move(blockList)),
       timeSignature(timeSignature),
       endingCut(std::move(endingCut)),
+      origin(std::move(origin)),
       label_(std::move(label)),
       spaceAfter_(style.separatorSize) {}
 
@@ -134,8 +138,8 @@ layout::ItemList ChordProgression::split(double availWidth, double availHeight) 
     wrap(availWidth, availHeight);
     layout::ItemList items;
     if (availHeight >= height) {
-        items.push_back(
-            std::make_unique<ChordProgression>(style, blockList, timeSignature, label_, endingCut));
+        items.push_back(std::make_unique<ChordProgression>(style, blockList, timeSignature, label_,
+                                                           endingCut, origin));
         return items;
     }
     const double lines = std::floor((availHeight - beatsHeight) / unitHeight);
@@ -146,12 +150,15 @@ layout::ItemList ChordProgression::split(double availWidth, double availHeight) 
     auto [first, second] = splitBlockList(blockList, lines * widthInBeats);
     std::vector<int> runsOn = endingRunningOn(first, second, endingCut.from);
     const bool crosses = !runsOn.empty();
+    BlockOrigin rest = origin;
+    rest.firstBeat += lines * widthInBeats;
     items.push_back(std::make_unique<ChordProgression>(style, std::move(first), timeSignature,
-                                                       label_, EndingCut{endingCut.from, crosses}));
+                                                       label_, EndingCut{endingCut.from, crosses},
+                                                       origin));
     items.push_back(std::make_unique<layout::PageBreak>());
-    items.push_back(
-        std::make_unique<ChordProgression>(style, std::move(second), timeSignature, label_,
-                                           EndingCut{std::move(runsOn), endingCut.into}));
+    items.push_back(std::make_unique<ChordProgression>(
+        style, std::move(second), timeSignature, label_,
+        EndingCut{std::move(runsOn), endingCut.into}, std::move(rest)));
     return items;
 }
 
@@ -171,6 +178,8 @@ void ChordProgression::draw(layout::Canvas& canvas) {
         }
     }
 
+    auto* placing = origin.starts ? dynamic_cast<PlacingCanvas*>(&canvas) : nullptr;
+    double beat = origin.firstBeat;
     int r = 0;
     double p = 0;
     const std::vector<Block> pieces = wrapBlocks(blockList, W);
@@ -184,6 +193,18 @@ void ChordProgression::draw(layout::Canvas& canvas) {
         }
         const double bottom = y0 - (r + 1) * unitHeight;
         canvas.rect(chartMargin + p * b, bottom, length * b, unitHeight, true, false);
+        if (placing && length > 0) {
+            // The block is the last one starting at or before the piece (a block of no length
+            // shares its start with the next).
+            const std::vector<double>& starts = *origin.starts;
+            const auto after = std::upper_bound(starts.begin(), starts.end(), beat + 1e-9);
+            if (after != starts.begin()) {
+                placing->placeBlock(origin.section,
+                                    static_cast<std::size_t>(after - starts.begin() - 1),
+                                    chartMargin + p * b, bottom, length * b, unitHeight);
+            }
+        }
+        beat += length;
         const double centre = chartMargin + (p + length / 2) * b;
         if (piece.notes) {
             writeText(canvas, style, *piece.notes, style.notesFontSize,

@@ -5,6 +5,7 @@
 // notes. A progression taller than the room left splits after the last whole line that fits.
 // The song's form is drawn over the boxes (see form_signs.h).
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,12 +17,22 @@
 
 namespace quillbar {
 
+// Which blocks of the document a progression draws, for the block map (see block_map.h): the
+// section's place, where each of its blocks starts in beats, and the beat the progression's first
+// block starts at (a progression split across pages starts within its section).
+struct BlockOrigin {
+    std::size_t section = 0;
+    std::shared_ptr<const std::vector<double>> starts;  // none: the boxes are not recorded
+    double firstBeat = 0;
+};
+
 class ChordProgression : public layout::LayoutItem {
   public:
     // `label` names the progression in messages, e.g. "the chord progression of section Verse".
     // `endingCut`: how an ending's bracket crosses the cuts of a progression split across pages.
     ChordProgression(const Style& style, std::vector<Block> blockList, int timeSignature,
-                     std::string label = "the chord progression", EndingCut endingCut = {});
+                     std::string label = "the chord progression", EndingCut endingCut = {},
+                     BlockOrigin origin = {});
 
     layout::Size wrap(double availWidth, double availHeight) override;
     layout::ItemList split(double availWidth, double availHeight) override;
@@ -50,6 +61,7 @@ class ChordProgression : public layout::LayoutItem {
     const std::vector<Block> blockList;
     const int timeSignature;
     const EndingCut endingCut;
+    const BlockOrigin origin;
     const double chartMargin = 0.7 * mm;
     const double unitHeight = 20 * mm;
     const double beatsHeight = 5 * mm;

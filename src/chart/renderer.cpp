@@ -135,7 +135,8 @@ layout::ItemList Renderer::items() const {
             std::make_unique<Paragraph>("Piano chord voicings", paragraphStyle("Heading")));
         items.push_back(std::make_unique<PianoChart>(style, shown.piano()));
     }
-    for (const Section& section : doc.sectionList) {
+    for (std::size_t place = 0; place < doc.sectionList.size(); ++place) {
+        const Section& section = doc.sectionList[place];
         const std::string name = section.name.value_or("");
         const int beats = section.timeSignature.value_or(doc.timeSignature);
         items.push_back(std::make_unique<Paragraph>(sectionHeading(section, doc.timeSignature),
@@ -155,11 +156,16 @@ layout::ItemList Renderer::items() const {
                         "the margins smaller.");
         }
         std::vector<Block> blocks = section.blockList;
+        auto starts = std::make_shared<std::vector<double>>();
+        double beat = 0;
         for (Block& block : blocks) {
             block.chord = shown.gridChord(block.chord);
+            starts->push_back(beat);
+            beat += block.length;
         }
         items.push_back(std::make_unique<ChordProgression>(
-            style, std::move(blocks), beats, "The chord progression of section " + quoted));
+            style, std::move(blocks), beats, "The chord progression of section " + quoted,
+            EndingCut{}, BlockOrigin{place, std::move(starts), 0}));
     }
     return items;
 }
@@ -168,15 +174,21 @@ Report Renderer::notes() const {
     return ShownChords(document, style).report();
 }
 
-void Renderer::draw(layout::Canvas& canvas) const {
-    layout::buildDocument(items(), pageTemplate(style), canvas);
+void Renderer::draw(layout::Canvas& canvas, BlockMap* blocks) const {
+    if (blocks) {
+        blocks->clear();
+        PlacingCanvas placing(canvas, *blocks);
+        layout::buildDocument(items(), pageTemplate(style), placing);
+    } else {
+        layout::buildDocument(items(), pageTemplate(style), canvas);
+    }
 }
 
-void Renderer::savePDF(std::string& stream) const {
+void Renderer::savePDF(std::string& stream, BlockMap* blocks) const {
     const layout::PageTemplate page = pageTemplate(style);
     layout::PdfCanvas canvas(page.pageWidth, page.pageHeight,
                              {document.title, std::string(appName) + " " + version});
-    draw(canvas);
+    draw(canvas, blocks);
     stream = canvas.finish();
 }
 

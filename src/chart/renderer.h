@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "chart/block_map.h"
 #include "chart/style.h"
 #include "document/document.h"
 #include "document/report.h"
@@ -57,8 +58,8 @@ class Renderer {
 
     // Writes the PDF file atomically: a failed render leaves no file behind.
     void savePDF(const std::filesystem::path& pathToPDF) const;
-    // Fills `stream` with the PDF.
-    void savePDF(std::string& stream) const;
+    // Fills `stream` with the PDF; `blocks`, when given, with where each block was drawn.
+    void savePDF(std::string& stream, BlockMap* blocks = nullptr) const;
     std::string stream() const;
 
     // What one render lays out.
@@ -66,8 +67,9 @@ class Renderer {
     // What the chart says of its chord names: the key it read them in when the song sets none,
     // and the guitar voicings it could not move under the capo (see ShownChords).
     Report notes() const;
-    // Lays the chart out on any canvas whose first page is open.
-    void draw(layout::Canvas& canvas) const;
+    // Lays the chart out on any canvas whose first page is open; `blocks`, when given, gets
+    // where each block was drawn.
+    void draw(layout::Canvas& canvas, BlockMap* blocks = nullptr) const;
 
     const Document& document;
     const Style& style;

@@ -21,6 +21,7 @@
 #include "document/text.h"
 #include "editor/application.h"
 #include "editor/dialogs.h"
+#include "editor/transport_bar.h"
 #include "editor/transpose_dialog.h"
 #include "editor/window_support.h"
 #include "ui_mainwindow.h"
@@ -72,6 +73,9 @@ DocumentWindow::~DocumentWindow() {
     // the widgets lose their focus after the window's own members are gone.
     qApp->removeEventFilter(this);
     disconnect(qApp, nullptr, this, nullptr);
+    // The sound stops first.
+    delete transport_;
+    transport_ = nullptr;
     model_.disconnect(this);
     model_.undoStack().disconnect(this);
 }
@@ -80,6 +84,7 @@ void DocumentWindow::bindModel() {
     QUndoStack& stack = model_.undoStack();
     connect(&model_, &EditingModel::restored, this, &DocumentWindow::refillForm);
     bindPreview();
+    bindTransport();
     connect(&stack, &QUndoStack::indexChanged, this, &DocumentWindow::updateUndoActions);
     connect(&stack, &QUndoStack::indexChanged, this, &DocumentWindow::followSuggestion);
     connect(qApp, &QApplication::focusChanged, this, &DocumentWindow::updateUndoActions);

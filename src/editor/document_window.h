@@ -37,6 +37,8 @@ class MainWindow;
 
 namespace quillbar {
 
+class TransportBar;
+
 class DocumentWindow : public QMainWindow {
     Q_OBJECT
   public:
@@ -51,6 +53,8 @@ class DocumentWindow : public QMainWindow {
     Ui::MainWindow& form() { return *ui; }
     // The preview of the chart: its delay, revisions and background render.
     PreviewController& previewController() { return *preview; }
+    // Playback: the transport bar, its player and the preview's cursor.
+    TransportBar& transport() { return *transport_; }
     // The PDF bytes of the last successful render.
     const std::optional<QByteArray>& lastPreview() const { return currentPreview; }
     // The section the block table shows, as its place in the section list.
@@ -180,6 +184,10 @@ class DocumentWindow : public QMainWindow {
     std::unique_ptr<PreviewController> preview;
     void bindPreview();
     QString previewFailure;  // the reason the last live render failed, shown in the status bar
+
+    // Playback (window_transport.cpp).
+    TransportBar* transport_ = nullptr;
+    void bindTransport();
 
     RecentFiles recentFiles;
     void updateRecentMenu();

@@ -49,7 +49,9 @@ class PageView : public QWidget {
     const QImage& image() const { return image_; }
 
     bool current = false;  // the image (or failure) is of the PDF shown now
-    QSize failedAt;        // MuPDF could not draw the page at these pixels
+    // The cursor's boxes on this page, as fractions of its width and height from the top left.
+    std::vector<QRectF> marks;
+    QSize failedAt;  // MuPDF could not draw the page at these pixels
 
   protected:
     void paintEvent(QPaintEvent*) override {
@@ -61,6 +63,11 @@ class PageView : public QWidget {
                 painter.setRenderHint(QPainter::SmoothPixmapTransform);
             }
             painter.drawImage(QRectF(rect()), image_);
+        }
+        for (const QRectF& mark : marks) {
+            const QRectF box(mark.x() * width(), mark.y() * height(), mark.width() * width(),
+                             mark.height() * height());
+            painter.fillRect(box, QColor(255, 170, 0, 90));
         }
         painter.setPen(QColor(150, 150, 150));
         painter.setBrush(Qt::NoBrush);
@@ -250,6 +257,80 @@ void PDFViewer::showPdf(const QByteArray& pdf, std::vector<QSizeF> pageSizes,
     relayout(false);
     takeImages(images);
     scheduleRaster();
+    showCursor(false);
+}
+
+void PDFViewer::setBlocks(BlockMap blocks) {
+    blocks_ = std::move(blocks);
+    showCursor(false);
+}
+
+void PDFViewer::setCursor(std::optional<std::pair<std::size_t, std::size_t>> block) {
+    if (block == cursor_) {
+        return;
+    }
+    cursor_ = block;
+    guarded([this] { showCursor(true); });
+}
+
+QRect PDFViewer::blockRect(const BlockBox& box) const {
+    const auto page = static_cast<std::size_t>(box.page);
+    const QRect shown = layout_.pages[page];
+    const QSizeF size = pageSizes_[page];
+    const double scale = shown.width() / size.width();
+    return QRectF(shown.x() + box.x * scale,
+                  shown.y() + (size.height() - box.y - box.height) * scale, box.width * scale,
+                  box.height * scale)
+        .toAlignedRect();
+}
+
+std::vector<QRect> PDFViewer::cursorRects() const {
+    std::vector<QRect> rects;
+    if (!cursor_) {
+        return rects;
+    }
+    for (const BlockBox& box : blocks_) {
+        if (box.section == cursor_->first && box.block == cursor_->second && box.page >= 0 &&
+            box.page < pageCount()) {
+            rects.push_back(blockRect(box));
+        }
+    }
+    return rects;
+}
+
+void PDFViewer::showCursor(bool scroll) {
+    for (PageView* page : pages_) {
+        if (!page->marks.empty()) {
+            page->marks.clear();
+            page->QWidget::update();
+        }
+    }
+    if (!cursor_) {
+        return;
+    }
+    for (const BlockBox& box : blocks_) {
+        if (box.section != cursor_->first || box.block != cursor_->second || box.page < 0 ||
+            box.page >= pageCount()) {
+            continue;
+        }
+        const QSizeF size = pageSizes_[static_cast<std::size_t>(box.page)];
+        PageView* page = pages_[static_cast<std::size_t>(box.page)];
+        page->marks.emplace_back(box.x / size.width(),
+                                 (size.height() - box.y - box.height) / size.height(),
+                                 box.width / size.width(), box.height / size.height());
+        page->QWidget::update();
+    }
+    const std::vector<QRect> rects = cursorRects();
+    if (!scroll || rects.empty()) {
+        return;
+    }
+    // The block's first box in sight; when it is not, it goes a quarter down the view.
+    const QRect& first = rects.front();
+    const int top = verticalScrollBar()->value();
+    const int height = availableHeight();
+    if (first.top() < top || first.bottom() > top + height) {
+        verticalScrollBar()->setValue(first.top() - height / 4);
+    }
 }
 
 void PDFViewer::relayout(bool keepMiddle) {

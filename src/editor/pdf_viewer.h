@@ -13,8 +13,11 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <optional>
+#include <utility>
 #include <vector>
 
+#include "chart/block_map.h"
 #include "editor/preview_worker.h"
 
 namespace quillbar {
@@ -46,6 +49,15 @@ class PDFViewer : public QScrollArea {
     int pageCount() const { return static_cast<int>(pages_.size()); }
     QImage pageImage(int index) const;  // the image shown for a page (null if none yet)
     QRect pageRect(int index) const;    // where page `index` is in scrollAreaContents
+
+    // Where the render shown drew each block (set after each render).
+    void setBlocks(BlockMap blocks);
+    // The cursor: the block being played, highlighted on its page(s), the view scrolled to keep
+    // it in sight; nothing hides it.
+    void setCursor(std::optional<std::pair<std::size_t, std::size_t>> block);
+    std::optional<std::pair<std::size_t, std::size_t>> cursor() const { return cursor_; }
+    // Where the cursor is drawn, in scrollAreaContents (empty when hidden or not on the pages).
+    std::vector<QRect> cursorRects() const;
 
     // The scrolled widget and its column of pages, one PageView a page.
     QWidget* scrollAreaContents;
@@ -84,6 +96,12 @@ class PDFViewer : public QScrollArea {
     void settled();
     void scrolled();
     void checkReady();
+
+    // Draws the cursor on its pages; `scroll`: brings it into view when it is not.
+    void showCursor(bool scroll);
+    QRect blockRect(const BlockBox& box) const;
+    BlockMap blocks_;
+    std::optional<std::pair<std::size_t, std::size_t>> cursor_;
 
     QByteArray pdf_;
     quint64 generation_ = 0;  // bumped with every PDF shown

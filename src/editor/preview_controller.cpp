@@ -69,9 +69,12 @@ std::optional<QString> PreviewController::renderNow() {
     clock.start();
     QByteArray pdf;
     try {
-        const std::string bytes = Renderer(model_.document(), model_.style()).stream();
+        std::string bytes;
+        BlockMap blocks;
+        Renderer(model_.document(), model_.style()).savePDF(bytes, &blocks);
         pdf = QByteArray(bytes.data(), static_cast<int>(bytes.size()));
         viewer_.update(pdf);
+        viewer_.setBlocks(std::move(blocks));
     } catch (const std::exception& error) {
         lastRender_ = static_cast<double>(clock.nsecsElapsed()) / 1e6;
         return QString::fromUtf8(error.what());
@@ -102,6 +105,7 @@ void PreviewController::jobDone() {
         if (!overtaken) {
             if (result.error.isEmpty()) {
                 viewer_.showRendered(result.pdf, result.pageSizes, result.images);
+                viewer_.setBlocks(result.blocks);
                 emit rendered(result.revision, result.pdf);
             } else if (result.revision >= model_.revision()) {
                 emit failed(result.revision, result.error);

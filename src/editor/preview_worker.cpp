@@ -102,7 +102,8 @@ LiveResult renderLive(const LiveJob& job) {
     const View& view = job.view;
     try {
         // Fonts may be used from any thread (see layout/font_registry.h).
-        const std::string bytes = Renderer(job.document, job.style).stream();
+        std::string bytes;
+        Renderer(job.document, job.style).savePDF(bytes, &result.blocks);
         result.pdf = QByteArray(bytes.data(), static_cast<int>(bytes.size()));
         const mupdf::PdfFile file(reinterpret_cast<const unsigned char*>(result.pdf.constData()),
                                   static_cast<std::size_t>(result.pdf.size()));
@@ -127,6 +128,7 @@ LiveResult renderLive(const LiveJob& job) {
         result.pdf.clear();
         result.pageSizes.clear();
         result.images.clear();
+        result.blocks.clear();
     }
     result.milliseconds = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     return result;

@@ -11,6 +11,7 @@
 #include <QString>
 #include <vector>
 
+#include "chart/block_map.h"
 #include "chart/style.h"
 #include "document/document.h"
 
@@ -83,6 +84,7 @@ struct LiveResult {
     QByteArray pdf;
     std::vector<QSizeF> pageSizes;
     std::vector<PageImage> images;
+    BlockMap blocks;          // where each block was drawn
     double milliseconds = 0;  // how long the job took on its thread, failed or not
 };
 LiveResult renderLive(const LiveJob& job);
