@@ -251,11 +251,11 @@ TEST(Cli, ReadsStandardInputForDash) {
 
     // A ChordPro song on standard input, and a file whose name says otherwise, by --chordpro.
     writeText(dir / "song.txt",
-              "{title: Piped}\n{key: G}\n{start_of_grid}\n| G . . . | C . D . |\n{end_of_grid}\n");
+              "{title: Piped}\n{lyricist: G}\n{start_of_grid}\n| G . . . | C . D . |\n{end_of_grid}\n");
     result = runWithInput(dir / "song.txt", {"check", "--chordpro", "-"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "\"Piped\": 3 chords, 1 section, 3 blocks, 8 beats, 2 bars as played\n");
-    EXPECT_EQ(result.err.rfind("standard input: ", 0), 0u) << result.err;  // the key not kept
+    EXPECT_EQ(result.err.rfind("standard input: ", 0), 0u) << result.err;  // the lyricist not kept
     result = run(cli, {"check", "--chordpro", (dir / "song.txt").string()});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     result = run(cli, {"check", "--chordpro", "--macro", (dir / "song.txt").string()});
@@ -765,8 +765,9 @@ TEST(CliBook, MakesABookWithContentsPageNumbersAndBookmarks) {
     EXPECT_EQ(result.err.find("\r"), std::string::npos);
     // The song is named by its path as the list gives it, relative to the list's folder.
     const std::string keeper = (dir / "lists" / ".." / "keeper.cho").string();
-    EXPECT_EQ(result.err.find(keeper + ": Directive {key: D} is not kept"), 0u) << result.err;
-    EXPECT_EQ(result.err.find("Directive {key: D}", keeper.size() + 10), std::string::npos)
+    EXPECT_EQ(result.err.find(keeper + ": Bar repeat signs (% and %%) in the grid at line 38"), 0u)
+        << result.err;
+    EXPECT_EQ(result.err.find("grid at line 38", keeper.size() + 40), std::string::npos)
         << result.err;
 
     const test::PdfDocument pdf = test::readPdf(readText(output));
