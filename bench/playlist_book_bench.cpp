@@ -111,7 +111,6 @@ int main(int argc, char** argv) {
     if (sizes.empty()) {
         sizes = {104, 520, 1040};
     }
-    const int largest = *std::max_element(sizes.begin(), sizes.end());
 
     // The songs of the shared playlists, each its own link, cycled through for larger playlists.
     std::vector<quillbar::SongSource> pool;
