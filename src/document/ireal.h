@@ -6,6 +6,7 @@
 // chart cannot hold (the style, the groove, fermatas) goes to the song's report, one line each.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,12 @@ bool containsLinks(std::string_view bytes);
 // naming the playlist, the song and the position for a malformed link or song (unless skipBad).
 Playlist readPlaylist(std::string_view bytes, const std::string& sourceName,
                       const Options& options = {});
+
+// The same songs one at a time: each is handed to `take` as soon as it is read, and not kept, so
+// that reading a large playlist needs memory for one song. Returns the playlist's name and report
+// (its songs empty). Throws as readPlaylist does; an Error thrown by `take` goes through as it is.
+Playlist forEachSong(std::string_view bytes, const std::string& sourceName, const Options& options,
+                     const std::function<void(Song&&)>& take);
 
 // The music string's scrambling, both ways.
 std::string unscramble(std::string_view music);

@@ -7,12 +7,8 @@
 
 namespace quillbar::ireal::detail {
 
-std::optional<std::vector<double>> fittedBeats(const std::vector<Cell>& entries, int beats,
-                                               int unit) {
-    if (unit < 1 || beats % unit != 0) {
-        unit = 1;
-    }
-    const int counted = beats / unit;
+std::optional<std::vector<double>> fittedBeats(const std::vector<Cell>& entries, int beats) {
+    const int counted = beats;
     const int n = static_cast<int>(entries.size());
     if (n > counted) {
         return std::nullopt;
@@ -71,7 +67,7 @@ std::optional<std::vector<double>> fittedBeats(const std::vector<Cell>& entries,
     }
     std::vector<double> lengths;
     for (const int u : units) {
-        lengths.push_back(static_cast<double>(u * unit));
+        lengths.push_back(static_cast<double>(u));
     }
     return lengths;
 }

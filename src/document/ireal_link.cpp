@@ -30,20 +30,22 @@ struct Link {
 
 std::vector<Link> findLinks(std::string_view bytes) {
     std::vector<Link> links;
-    std::size_t at = 0;
-    while (true) {
-        const std::size_t b = bytes.find(scrambledLink, at);
-        const std::size_t book = bytes.find(plainLink, at);
-        const std::size_t start = std::min(b, book);
-        if (start == std::string_view::npos) {
-            break;
-        }
-        const bool scrambled = start == b;
+    // The next link of each kind at or after `at`, each searched for again only once passed.
+    std::size_t nextScrambled = bytes.find(scrambledLink);
+    std::size_t nextPlain = bytes.find(plainLink);
+    while (nextScrambled != std::string_view::npos || nextPlain != std::string_view::npos) {
+        const bool scrambled = nextScrambled < nextPlain;
+        const std::size_t start = scrambled ? nextScrambled : nextPlain;
         const std::size_t end = bytes.find_first_of("\"'<> \t\r\n", start);
         const std::size_t stop = end == std::string_view::npos ? bytes.size() : end;
         const std::size_t prefix = scrambled ? scrambledLink.size() : plainLink.size();
         links.push_back({start, bytes.substr(start + prefix, stop - start - prefix), scrambled});
-        at = stop;
+        if (nextScrambled != std::string_view::npos && nextScrambled < stop) {
+            nextScrambled = bytes.find(scrambledLink, stop);
+        }
+        if (nextPlain != std::string_view::npos && nextPlain < stop) {
+            nextPlain = bytes.find(plainLink, stop);
+        }
     }
     return links;
 }
@@ -179,68 +181,50 @@ std::string inQuotes(std::string_view text) {
     return "\u201C" + excerpt(text) + "\u201D";
 }
 
-// Reads one link's songs into the playlist; a malformed song throws, or with skipBad is noted.
-void readLink(const Link& link, const std::string& sourceName, const Options& options,
-              Playlist& playlist) {
-    std::string text = percentDecoded(link.text, link.at + (link.scrambled ? 9 : 12));
+// A link's text decoded and split into its songs' fields, which are views of `text`.
+struct LinkSongs {
+    std::string text;
+    std::string name;  // the playlist's
+    std::vector<SongFields> songs;
+};
+
+// Fills `out` (not to be moved after: its fields point into its text). Throws Error naming the
+// byte of the file where a link that cannot be decoded or split starts.
+void splitLink(const Link& link, LinkSongs& out) {
+    out.text = percentDecoded(link.text, link.at + (link.scrambled ? 9 : 12));
+    std::string& text = out.text;
     if (!isValidUtf8(text)) {
         throw Error("byte " + std::to_string(link.at + 1) + ": the link's text is not UTF-8");
     }
     // Control characters have no place in a song: each reads as a space.
     std::replace_if(
         text.begin(), text.end(), [](char c) { return (c >= 0 && c < 0x20) || c == 0x7F; }, ' ');
-    std::vector<SongFields> songs;
-    std::string name;
     if (link.scrambled) {
         std::vector<std::string_view> parts = splitOn(text, "===");
         if (parts.size() > 1) {
-            name = std::string(parts.back());
+            out.name = std::string(parts.back());
             parts.pop_back();
         }
         for (const std::string_view part : parts) {
             const std::vector<std::string_view> f = splitOn(part, "=");
-            SongFields fields;
-            fields.title = f[0];
             auto field = [&](std::size_t i) { return i < f.size() ? f[i] : std::string_view(); };
-            fields.composer = field(1);
-            fields.style = field(3);
-            fields.key = field(4);
-            fields.music = field(6);
-            fields.groove = field(7);
-            fields.tempo = field(8);
-            fields.times = field(9);
-            songs.push_back(fields);
+            out.songs.push_back(
+                {field(0), field(1), field(3), field(4), field(6), field(7), field(8), field(9)});
         }
-    } else {
-        // Six fields a song: title, composer, style, key, an unused one, the chart; a last field
-        // alone names the playlist.
-        const std::vector<std::string_view> f = splitOn(text, "=");
-        const std::size_t whole = f.size() / 6 * 6;
-        for (std::size_t i = 0; i < whole; i += 6) {
-            songs.push_back({f[i], f[i + 1], f[i + 2], f[i + 3], f[i + 5], {}, {}, {}});
-        }
-        if (f.size() - whole == 1) {
-            name = std::string(f.back());
-        } else if (f.size() != whole) {
-            throw Error("byte " + std::to_string(link.at + 1) + ": the link holds " +
-                        std::to_string(f.size()) + " fields, not six a song");
-        }
+        return;
     }
-    if (playlist.name.empty()) {
-        playlist.name = name;
+    // Six fields a song: title, composer, style, key, an unused one, the chart; a last field alone
+    // names the playlist.
+    const std::vector<std::string_view> f = splitOn(text, "=");
+    const std::size_t whole = f.size() / 6 * 6;
+    for (std::size_t i = 0; i < whole; i += 6) {
+        out.songs.push_back({f[i], f[i + 1], f[i + 2], f[i + 3], f[i + 5], {}, {}, {}});
     }
-    for (std::size_t k = 0; k < songs.size(); ++k) {
-        try {
-            playlist.songs.push_back(readSong(songs[k], link.scrambled));
-        } catch (const Error& error) {
-            const std::string where =
-                (name.empty() ? std::string() : "playlist " + inQuotes(name) + ", ") + "song " +
-                std::to_string(k + 1) + " " + inQuotes(songs[k].title);
-            if (!options.skipBad) {
-                throw Error(sourceName + ": " + where + ": " + error.what());
-            }
-            playlist.report.add("The " + where + " is left out: " + error.what() + ".");
-        }
+    if (f.size() - whole == 1) {
+        out.name = std::string(f.back());
+    } else if (f.size() != whole) {
+        throw Error("byte " + std::to_string(link.at + 1) + ": the link holds " +
+                    std::to_string(f.size()) + " fields, not six a song");
     }
 }
 
@@ -253,6 +237,16 @@ bool containsLinks(std::string_view bytes) {
 
 Playlist readPlaylist(std::string_view bytes, const std::string& sourceName,
                       const Options& options) {
+    Playlist playlist;
+    Playlist read = forEachSong(bytes, sourceName, options,
+                                [&](Song&& song) { playlist.songs.push_back(std::move(song)); });
+    playlist.name = std::move(read.name);
+    playlist.report = std::move(read.report);
+    return playlist;
+}
+
+Playlist forEachSong(std::string_view bytes, const std::string& sourceName, const Options& options,
+                     const std::function<void(Song&&)>& take) {
     if (bytes.size() > maxFileBytes) {
         throw Error(sourceName + ": the file is " + std::to_string(bytes.size() >> 20) +
                     " MiB; an iReal Pro playlist may have at most " +
@@ -264,17 +258,35 @@ Playlist readPlaylist(std::string_view bytes, const std::string& sourceName,
     }
     Playlist playlist;
     for (const Link& link : links) {
+        LinkSongs split;
         try {
-            readLink(link, sourceName, options, playlist);
+            splitLink(link, split);
         } catch (const Error& error) {
-            const std::string message = error.what();
-            if (message.starts_with(sourceName + ": ")) {
-                throw;
-            }
             if (!options.skipBad) {
-                throw Error(sourceName + ", " + message);
+                throw Error(sourceName + ", " + error.what());
             }
-            playlist.report.add("The link at " + message + "; it is left out.");
+            playlist.report.add("The link at " + std::string(error.what()) + "; it is left out.");
+            continue;
+        }
+        if (playlist.name.empty()) {
+            playlist.name = split.name;
+        }
+        for (std::size_t k = 0; k < split.songs.size(); ++k) {
+            Song song;
+            try {
+                song = readSong(split.songs[k], link.scrambled);
+            } catch (const Error& error) {
+                const std::string where =
+                    (split.name.empty() ? std::string()
+                                        : "playlist " + inQuotes(split.name) + ", ") +
+                    "song " + std::to_string(k + 1) + " " + inQuotes(split.songs[k].title);
+                if (!options.skipBad) {
+                    throw Error(sourceName + ": " + where + ": " + error.what());
+                }
+                playlist.report.add("The " + where + " is left out: " + error.what() + ".");
+                continue;
+            }
+            take(std::move(song));
         }
     }
     return playlist;

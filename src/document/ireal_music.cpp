@@ -4,6 +4,7 @@
 #include "ireal_music.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <unordered_map>
 
@@ -21,9 +22,40 @@ namespace {
 constexpr std::size_t maxChordsInBar = static_cast<std::size_t>(maxTimeSignature);
 
 struct Meter {
-    int beats = defaultTimeSignature;
-    int unit = 1;  // beats to one counted beat: 3 in 6/8, 9/8 and 12/8
+    int beats = defaultTimeSignature;  // counted beats: 6/8 has two, 12/8 four
+    std::string_view written = "4/4";
+    bool compound = false;  // eighths counted by three
 };
+
+// The meter of a time signature's two digits ("T44", "T68", "T12" for 12/8): beats to the bar as
+// they are counted, eighths by three in 6/8, 9/8 and 12/8, as the chart's cells show them.
+Meter meterOf(std::string_view digits) {
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 14> names = {{
+        {"44", "4/4"},
+        {"34", "3/4"},
+        {"24", "2/4"},
+        {"54", "5/4"},
+        {"64", "6/4"},
+        {"74", "7/4"},
+        {"22", "2/2"},
+        {"32", "3/2"},
+        {"38", "3/8"},
+        {"58", "5/8"},
+        {"68", "6/8"},
+        {"78", "7/8"},
+        {"98", "9/8"},
+        {"12", "12/8"},
+    }};
+    for (const auto& [code, name] : names) {
+        if (code == digits) {
+            const int numerator = code == "12" ? 12 : code[0] - '0';
+            const bool compound =
+                (code[1] == '8' || code == "12") && numerator % 3 == 0 && numerator > 3;
+            return {compound ? numerator / 3 : numerator, name, compound};
+        }
+    }
+    return {digits[0] - '0', {}, false};
+}
 
 // One chord of a bar as written: its name (none for N.C.), the cells it spans, whether small.
 struct Entry {
@@ -121,6 +153,7 @@ class ChartReader {
     void startSection(std::optional<std::string> name);
     void comment(std::string text, std::size_t at);
     void alternate(std::string_view text);
+    void addNote(std::string note);
     void addEntry(std::optional<std::string> chord);
     void resolveCodas();
     void checkForm();
@@ -143,6 +176,7 @@ class ChartReader {
     std::vector<std::size_t> codaBars_;  // a Q: the bar it sits in, counted in bars_
     std::vector<bool> codaInEmptyBar_;
     std::vector<std::size_t> fermataBars_;
+    std::vector<std::string_view> compoundsTold_;
     std::unordered_map<std::string, ChordPtr> chords_;
 };
 
@@ -213,11 +247,7 @@ void ChartReader::comment(std::string text, std::size_t at) {
         report_.add("The direction \"" + excerpt(text) + "\" at character " +
                     std::to_string(at + 1) + " is kept as a note: the form has no such jump.");
     }
-    if (bar_.entries.empty()) {
-        bar_.notes.push_back(text);
-    } else {
-        bar_.entries.back().notes.push_back(text);
-    }
+    addNote(std::move(text));
 }
 
 void ChartReader::alternate(std::string_view text) {
@@ -230,11 +260,23 @@ void ChartReader::alternate(std::string_view text) {
             shown += text[at++];
         }
     }
-    const std::string note = "(" + shown + ")";
-    if (bar_.entries.empty()) {
-        bar_.notes.push_back(note);
+    addNote("(" + shown + ")");
+}
+
+// A note sits in a cell: the cell of the chord written right after it, else the cell of the
+// chord before it in the bar, whose block spans the empty cells after it.
+void ChartReader::addNote(std::string note) {
+    std::size_t next = at_;
+    while (next < chart_.size() && (chart_[next] == 's' || chart_[next] == 'l')) {
+        ++next;
+    }
+    const bool chordFollows =
+        next < chart_.size() && ((chart_[next] >= 'A' && chart_[next] <= 'G') ||
+                                 chart_[next] == 'n' || chart_[next] == 'p' || chart_[next] == 'W');
+    if (bar_.entries.empty() || chordFollows) {
+        bar_.notes.push_back(std::move(note));
     } else {
-        bar_.entries.back().notes.push_back(note);
+        bar_.entries.back().notes.push_back(std::move(note));
     }
 }
 
@@ -246,6 +288,12 @@ void ChartReader::emitBar(Bar& bar) {
     if (!meterSet_) {
         doc_.timeSignature = meter_.beats;
         meterSet_ = true;
+    }
+    if (meter_.compound && std::find(compoundsTold_.begin(), compoundsTold_.end(),
+                                     meter_.written) == compoundsTold_.end()) {
+        compoundsTold_.push_back(meter_.written);
+        report_.add("The time signature " + std::string(meter_.written) + " is counted as " +
+                    std::to_string(meter_.beats) + " beats to the bar.");
     }
     const bool endingOrRepeat = repeatOpen_ || !bar.start.ending.empty();
     if (pendingSection_ && sectionOpen_ && endingOrRepeat &&
@@ -290,7 +338,7 @@ void ChartReader::emitBar(Bar& bar) {
         for (const Entry& entry : bar.entries) {
             cells.push_back({entry.cells, entry.small});
         }
-        std::optional<std::vector<double>> beats = fittedBeats(cells, meter_.beats, meter_.unit);
+        std::optional<std::vector<double>> beats = fittedBeats(cells, meter_.beats);
         if (!beats) {
             report_.add("Bar " + std::to_string(barIndex + 1) + " (character " +
                         std::to_string(bar.at + 1) + ") holds " +
@@ -417,8 +465,9 @@ void ChartReader::checkForm() {
         }
     }
     if (!follows()) {
-        report_.add("The form cannot be followed (" + *fault +
-                    "): its segno, coda, fine and jumps are left out.");
+        report_.add(
+            "The form cannot be followed, so its segno, coda, fine and jumps are left out: " +
+            *fault);
         return;
     }
     for (Section& section : doc_.sectionList) {
@@ -426,7 +475,7 @@ void ChartReader::checkForm() {
             block.marks = music::Marks{};
         }
     }
-    report_.add("The form cannot be followed (" + *fault + "): its signs are left out.");
+    report_.add("The form cannot be followed, so its signs are left out: " + *fault);
 }
 
 void ChartReader::read() {
@@ -558,12 +607,7 @@ void ChartReader::read() {
                          "a time signature \"T" + excerpt(digits) + "\" that is not two digits");
                 }
                 at_ += 2;
-                if (digits == "12") {
-                    meter_ = {12, 3};
-                } else {
-                    const int beats = digits[0] - '0';
-                    meter_ = {beats, digits[1] == '8' && beats % 3 == 0 && beats > 3 ? 3 : 1};
-                }
+                meter_ = meterOf(digits);
                 break;
             }
             case 'N': {
@@ -585,8 +629,9 @@ void ChartReader::read() {
                 if (close == std::string_view::npos) {
                     fail(start, "a comment \"<\" that is not closed");
                 }
-                comment(std::string(chart_.substr(at_, close - at_)), start);
+                const std::string text(chart_.substr(at_, close - at_));
                 at_ = close + 1;
+                comment(text, start);
                 break;
             }
             case '(': {
@@ -594,8 +639,9 @@ void ChartReader::read() {
                 if (close == std::string_view::npos) {
                     fail(start, "an alternate chord \"(\" that is not closed");
                 }
-                alternate(chart_.substr(at_, close - at_));
+                const std::string_view text = chart_.substr(at_, close - at_);
                 at_ = close + 1;
+                alternate(text);
                 break;
             }
             default:

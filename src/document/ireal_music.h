@@ -31,12 +31,11 @@ struct Cell {
     bool small = false;
 };
 
-// The beats of each chord of a bar of `beats` beats, counted in `unit`s (3 in 6/8, 9/8 and 12/8,
-// else 1): small chords one counted beat each, the others sharing the rest in proportion to the
-// cells they span, each at least one, the remainder to the largest fractions, earliest first.
-// Nothing when the bar has more chords than counted beats.
-std::optional<std::vector<double>> fittedBeats(const std::vector<Cell>& chords, int beats,
-                                               int unit);
+// The beats of each chord of a bar of `beats` beats: small chords one beat each, the others
+// sharing the rest in proportion to the cells they span, each at least one, what the whole beats
+// leave over to the largest fractions, earliest first. Nothing when the bar has more chords than
+// beats.
+std::optional<std::vector<double>> fittedBeats(const std::vector<Cell>& chords, int beats);
 
 // The chart of a song (its music string, unscrambled) as the document's sections, blocks and
 // chords, and the time signature of its first bar. What the document cannot hold goes to

@@ -33,7 +33,18 @@ std::string folded(std::string_view text) {
 class Performance {
   public:
     explicit Performance(std::span<const FormBlock> blocks)
-        : blocks_(blocks), taken_(blocks.size(), false), passes_(blocks.size(), 0) {}
+        : blocks_(blocks),
+          taken_(blocks.size(), false),
+          passes_(blocks.size(), 0),
+          sectionStarts_(blocks.size(), 0),
+          repeatTargets_(blocks.size(), 0) {
+        for (std::size_t i = 0; i < blocks.size(); ++i) {
+            const bool continues = i > 0 && blocks[i].section == blocks[i - 1].section;
+            sectionStarts_[i] = continues ? sectionStarts_[i - 1] : i;
+            repeatTargets_[i] =
+                continues && !blocks[i].marks->repeatStart ? repeatTargets_[i - 1] : i;
+        }
+    }
 
     std::vector<std::size_t> play();
 
@@ -50,23 +61,17 @@ class Performance {
     std::span<const FormBlock> blocks_;
     std::vector<bool> taken_;  // jumps taken
     std::vector<int> passes_;  // at a repeat end: the times it has sent the player back
+    std::vector<std::size_t> sectionStarts_;  // the first block of each block's section
+    // The repeat start at or before each block in its section, else the section's first block.
+    std::vector<std::size_t> repeatTargets_;
 };
 
 std::size_t Performance::sectionStart(std::size_t i) const {
-    while (i > 0 && blocks_[i - 1].section == blocks_[i].section) {
-        --i;
-    }
-    return i;
+    return sectionStarts_[i];
 }
 
 std::size_t Performance::repeatTarget(std::size_t end) const {
-    const std::size_t start = sectionStart(end);
-    for (std::size_t k = end + 1; k-- > start;) {
-        if (marks(k).repeatStart) {
-            return k;
-        }
-    }
-    return start;
+    return repeatTargets_[end];
 }
 
 std::size_t Performance::jumpTarget(std::size_t at) const {

@@ -4,6 +4,8 @@
 
 #include "chart/renderer.h"
 #include "common/error.h"
+#include "document/ireal.h"
+#include "document/ireal_music.h"
 #include "document/macro_format.h"
 #include "document/xml_format.h"
 #include "support/temp_dir.h"
@@ -50,6 +52,39 @@ TEST(FuzzRegressions, ReadWriteAndRenderWithoutFault) {
                 }
             } catch (const Error&) {
             }
+        }
+    }
+}
+
+// The iReal Pro reader's inputs: a chart read straight when the file starts with '#', else a file
+// of links; what it accepts is written and read back.
+TEST(FuzzRegressions, IRealInputsReadAndWriteBack) {
+    for (const auto& path : inputs("ireal")) {
+        SCOPED_TRACE(path.string());
+        const std::string text = test::readText(path);
+        std::vector<Document> documents;
+        try {
+            if (!text.empty() && text.front() == '#') {
+                Report report;
+                documents.emplace_back();
+                ireal::detail::readChart(std::string_view(text).substr(1), documents.back(),
+                                         report);
+            } else {
+                for (ireal::Song& song : ireal::readPlaylist(text, "fixture").songs) {
+                    documents.push_back(std::move(song.document));
+                }
+            }
+        } catch (const Error&) {
+            continue;
+        }
+        for (const Document& document : documents) {
+            std::string written;
+            try {
+                written = writeXML(document);
+            } catch (const Error&) {
+                continue;
+            }
+            EXPECT_NO_THROW(parseXML(written, "written"));
         }
     }
 }

@@ -170,10 +170,11 @@ TEST(IRealChart, EachSignReadsAsABarOfBlocks) {
         // Small chords take one beat each.
         {"C sD-,E-,|", "|-| C=2 Dm=1 Em=1"},
         {"sC,D,E,F,|", "|-| C=1 D=1 E=1 F=1"},
-        // 12/8 and 6/8 count three eighths a beat.
-        {"T12C F |", "|-| C=6 F=6"},
-        {"T12C  sF,|", "|-| C=9 F=3"},
-        {"T68C D |", "|-| C=3 D=3"},
+        // 12/8 and 6/8 count three eighths a beat, as the chart's cells do.
+        {"T12C F |", "|-| C=2 F=2"},
+        {"T12C  sF,|", "|-| C=3 F=1"},
+        {"T68C D |", "|-| C=1 D=1"},
+        {"T98C |T58D |", "|-| C=3 |-|(5) D=5"},
         {"T34C  D|", "|-| C=2 D=1"},
         // XyQ is three empty cells, LZ an empty cell and a bar line.
         {"CXyQ|D F LZ", "|-| C=4 D=2 F=2"},
@@ -203,7 +204,8 @@ TEST(IRealChart, EachSignReadsAsABarOfBlocks) {
         // Comments are the notes of the block they sit on; alternate chords too.
         {"C <Solos>|<*60 Vamp>D |", "|-| C=4\"Solos\" D=4\"Vamp\""},
         {"E7  (B7) |", "|-| E7=4\"(B7)\""},
-        {"C (Db^7)D |", "|-| C=2\"(D♭maj7)\" D=2"},
+        {"C (Db^7)D |", "|-| C=2 D=2\"(D♭maj7)\""},
+        {"C <Solos>D |C <Solos> D |", "|-| C=2 D=2\"Solos\" C=2\"Solos\" D=2"},
         // Spacing and large chords change nothing.
         {"YC |lD |YYY[E ]", "|-| C=4 D=4 E=4"},
     };
@@ -236,10 +238,16 @@ TEST(IRealChart, WhatTheChartCannotHoldIsReported) {
     EXPECT_TRUE(reportHas(crowded.report, "5 chords in 4 beats: they are written as even beats"));
     EXPECT_TRUE(reportHas(crowded.report, "fermata of bar 2 is not kept"));
     EXPECT_TRUE(reportHas(readOne("C <D.S. al 2nd End.>|").report, "D.S. al 2nd End."));
+    EXPECT_TRUE(reportHas(readOne("T12C |T68D |").report,
+                          "The time signature 12/8 is counted as 4 beats to the bar."));
+    EXPECT_TRUE(reportHas(readOne("T12C |T68D |").report,
+                          "The time signature 6/8 is counted as 2 beats to the bar."));
     // A form that cannot be followed keeps its repeats and loses its jumps, and says so.
     const ireal::Song jumpless = readOne("{C |D }|E <D.S. al Coda>|");
     EXPECT_EQ(shape(jumpless.document), "|-| {C=4 D=4}2 E=4");
-    EXPECT_TRUE(reportHas(jumpless.report, "cannot be followed"));
+    EXPECT_TRUE(reportHas(jumpless.report,
+                          "cannot be followed, so its segno, coda, fine and "
+                          "jumps are left out: Section"));
 }
 
 TEST(IRealSong, FieldsAsThisProgramWritesThem) {
@@ -283,6 +291,20 @@ TEST(IRealPlaylist, LinksInTextAndHtmlAndTheOlderUnscrambledLinks) {
     EXPECT_EQ(read.songs[2].document.composer, "Ann Other");
     EXPECT_EQ(read.songs[2].document.timeSignature, 3);
     EXPECT_EQ(shape(read.songs[2].document), "|-| F=3 C7=3");
+    // One at a time, for a reader that keeps none of them; what the taker throws goes through.
+    std::vector<std::string> titles;
+    const ireal::Playlist named = ireal::forEachSong(
+        html, "list.html", {}, [&](ireal::Song&& song) { titles.push_back(song.document.title); });
+    EXPECT_EQ(titles, (std::vector<std::string>{"One", "Two", "Three"}));
+    EXPECT_EQ(named.name, "My List");
+    EXPECT_TRUE(named.songs.empty());
+    try {
+        ireal::forEachSong(html, "list.html", {true},
+                           [](ireal::Song&&) { throw Error("the taker's own"); });
+        ADD_FAILURE();
+    } catch (const Error& error) {
+        EXPECT_STREQ(error.what(), "the taker's own");
+    }
     // A text file of links, one a line.
     const ireal::Playlist lines =
         ireal::readPlaylist(songLink("C |") + "\n" + songLink("D |") + "\n", "links.txt");
@@ -372,6 +394,19 @@ TEST(IRealBounds, AFileOrASongTooLargeIsRefused) {
         ADD_FAILURE();
     } catch (const Error& error) {
         EXPECT_NE(std::string(error.what()).find("more than 10000 bars"), std::string::npos)
+            << error.what();
+    }
+    // A bar of more chords than any bar has beats.
+    std::string crowded;
+    for (int i = 0; i < 65; ++i) {
+        crowded += "C,";
+    }
+    EXPECT_EQ(readOne(crowded.substr(0, 128) + "|").document.sectionList[0].blockList.size(), 64u);
+    try {
+        readOne(crowded + "|");
+        ADD_FAILURE();
+    } catch (const Error& error) {
+        EXPECT_NE(std::string(error.what()).find("more than 64 chords"), std::string::npos)
             << error.what();
     }
     // Two bars a sign cannot pass the bound either.

@@ -11,13 +11,14 @@ source=$3
 seconds=$4
 mkdir -p "$work/artifacts"
 status=0
-for target in xml macro chordpro render; do
+for target in xml macro chordpro ireal render; do
     corpus="$work/corpus-$target"
     mkdir -p "$corpus"
     case $target in
         xml) seeds="$source/examples/*.qbml $source/tests/fixtures/fuzz/xml/*" ;;
         macro) seeds="$source/examples/*.qbma $source/tests/fixtures/fuzz/macro/*" ;;
         chordpro) seeds="$source/tests/fixtures/chordpro/* $source/tests/fixtures/fuzz/chordpro/*" ;;
+        ireal) seeds="$source/tests/fixtures/ireal/*.txt $source/tests/fixtures/fuzz/ireal/*" ;;
         render) seeds="$source/examples/* $source/tests/fixtures/fuzz/*/*" ;;
     esac
     for seed in $seeds; do
