@@ -70,11 +70,11 @@ TEST(CliPlaylist, CheckListsTheSongs) {
               "2 notes\n"
               "2. \"The Waltz\": 2 chords, 1 section, 4 blocks, 12 beats, 4 bars as played, "
               "2 notes\n"
-              "3. \"Slow Twelve\": 3 chords, 1 section, 4 blocks, 48 beats, 4 bars as played, "
-              "2 notes\n");
+              "3. \"Slow Twelve\": 3 chords, 1 section, 4 blocks, 16 beats, 4 bars as played, "
+              "3 notes\n");
     // The notes on standard error, each after the song it is about.
     const std::vector<std::string> notes = lines(result.err);
-    ASSERT_EQ(notes.size(), 6u) << result.err;
+    ASSERT_EQ(notes.size(), 7u) << result.err;
     EXPECT_TRUE(notes[2].starts_with(list.string() + ", song 2: ")) << notes[2];
 
     // One song, by number or title, is summed up as a song file is.
@@ -164,14 +164,18 @@ TEST(CliPlaylist, RendersALinkGivenAsInputAndASongOfAPlaylist) {
     EXPECT_NE(pdf.pages.at(0).find("Composer: Ann Other"), nullptr);
 
     // Bars of 12 beats take a narrower beat than the page's 10 mm unless one is asked for.
-    result = run(cli, {"render", (dir / "session.txt").string(), (dir / "slow.pdf").string(),
-                       "--song", "3"});
+    Document wide;
+    wide.title = "Wide";
+    wide.timeSignature = 12;
+    wide.chordList.push_back(std::make_shared<Chord>("C"));
+    wide.sectionList.emplace_back(std::vector<Block>{Block(12, wide.chordList[0])}, "A");
+    wide.saveXML(dir / "wide.qbml");
+    result = run(cli, {"render", (dir / "wide.qbml").string(), (dir / "slow.pdf").string()});
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    result = run(cli, {"render", (dir / "session.txt").string(), (dir / "wide.pdf").string(),
-                       "--song", "3", "--beat-width", "10"});
+    result = run(cli, {"render", (dir / "wide.qbml").string(), (dir / "wide.pdf").string(),
+                       "--beat-width", "10"});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_NE(result.err.find((dir / "session.txt").string() +
-                              ", song 3: Two bars of 12 beats do not fit across the page"),
+    EXPECT_NE(result.err.find("wide.qbml: Two bars of 12 beats do not fit across the page"),
               std::string::npos)
         << result.err;
     EXPECT_FALSE(fs::exists(dir / "wide.pdf"));
@@ -289,7 +293,7 @@ TEST(CliPlaylist, ABookOfAPlaylistIsNamedAfterItAndMixesWithSongFiles) {
     }
     EXPECT_EQ(titles, (std::vector<std::string>{"Blues For Ann", "The Waltz", "Slow Twelve"}));
     // The notes of each song once, though each is read twice.
-    EXPECT_EQ(lines(result.err).size(), 6u) << result.err;
+    EXPECT_EQ(lines(result.err).size(), 7u) << result.err;
 
     // Mixed with a song file, and a link given as a song: no title page unless asked for.
     const std::string link = irealLink(irealSong("Linked", "G |"));

@@ -148,10 +148,8 @@ TEST_F(IRealEditor, ThePickersFieldNarrowsTheListAndCancelOpensNothing) {
     user.trigger(user.form().actionOpen);
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(user.form().titleLineEdit->text(), "Slow Twelve");
-    // Its bars of 12 beats take a narrower beat than 10 mm to fit the page: a step of its own.
-    EXPECT_EQ(user.form().beatWidthLineEdit->text(), "7.91");
-    EXPECT_TRUE(user.window().statusBar()->currentMessage().contains("two bars of 12 beats"));
-    EXPECT_EQ(user.window().model().undoStack().undoText(), "Fit Beat Width");
+    // Its bars of 12/8, counted in four dotted beats, fit the page as it is.
+    EXPECT_EQ(user.form().beatWidthLineEdit->text(), "10");
     EXPECT_FALSE(user.window().model().isModified());
     EXPECT_TRUE(user.modals().allAnswered());
 }
