@@ -232,6 +232,10 @@ Songbook::Songbook(std::vector<std::string> paths, const Style& style, SongbookO
     }
 }
 
+Style Songbook::styleFor(const Document& document) const {
+    return options_.fitBeatWidth ? fitBeatWidth(style_, document) : style_;
+}
+
 double Songbook::minimumBottomMargin() {
     // In tenths of a millimetre, rounded up, so that the figure a message gives is enough.
     return std::ceil(minimumFooterRoom / mm * 10) / 10;
@@ -258,7 +262,7 @@ void Songbook::plan(const Progress& progress, const Skipped& skipped) {
         try {
             const Document document = reader_(path, false);
             layout::PageCounter counter;
-            Renderer(document, style_).draw(counter);
+            Renderer(document, styleFor(document)).draw(counter);
             entries_.push_back({path, entryTitle(document, path), 0, counter.pages()});
         } catch (const Error& error) {
             const std::string message = aboutSong(path, error.what());
@@ -311,7 +315,7 @@ void Songbook::write(std::FILE* out, const Progress& progress) const {
         canvas.nextPage(true);
         try {
             const Document document = reader_(entry.path, true);
-            Renderer(document, style_).draw(canvas);
+            Renderer(document, styleFor(document)).draw(canvas);
         } catch (const Error& error) {
             throw Error(aboutSong(entry.path, error.what()));
         }

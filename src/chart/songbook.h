@@ -27,6 +27,9 @@ struct SongbookEntry {
 struct SongbookOptions {
     std::string title;     // of the title page; no title page when empty
     bool skipBad = false;  // leave out the songs that cannot be read or drawn, else stop
+    // Draw a song whose widest bars do not fit across the page at the style's beat width at the
+    // widest one that holds them (fitBeatWidth), instead of refusing it.
+    bool fitBeatWidth = false;
 };
 
 class Songbook {
@@ -65,6 +68,8 @@ class Songbook {
     int entriesPerContentsPage() const;
 
   private:
+    Style styleFor(const Document& document) const;
+
     std::vector<std::string> paths_;
     Style style_;
     SongbookOptions options_;

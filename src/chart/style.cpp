@@ -1,5 +1,8 @@
 #include "chart/style.h"
 
+#include <cmath>
+
+#include "document/document.h"
 #include "document/text.h"
 
 namespace quillbar {
@@ -11,6 +14,21 @@ std::string beatWidthOutOfRange(const Style& style, int beatsToBar, double beat)
                formatNumber(frame / (2.0 * beatsToBar * style.unit)) + ".";
     }
     return {};
+}
+
+Style fitBeatWidth(const Style& style, const Document& document) {
+    const int beats = widestBar(document);
+    const double frame = style.pageSize.width - (style.leftMargin + style.rightMargin) * mm;
+    if (beats <= 0 || style.unit <= 0 ||
+        beatWidthOutOfRange(style, beats, style.unitWidth).empty()) {
+        return style;
+    }
+    Style fitted = style;
+    const double widest = std::floor(frame / (2.0 * beats * style.unit) * 100) / 100;
+    if (widest > 0) {
+        fitted.unitWidth = widest;
+    }
+    return fitted;
 }
 
 StyleSheet getStyleSheet(const Style& style) {

@@ -14,6 +14,8 @@
 
 namespace quillbar {
 
+class Document;
+
 inline constexpr double mm = 72.0 / 25.4;  // points in a millimetre
 
 struct PageSize {
@@ -91,6 +93,11 @@ const Value* lookup(const OrderedDict<Value>& dict, std::string_view name) {
 // across the frame. Says why `beat` does not, naming the largest width that does; empty when it
 // fits.
 std::string beatWidthOutOfRange(const Style& style, int beatsToBar, double beat);
+
+// The style for a song when no beat width was chosen for it: the same, or, when two of the song's
+// widest bars do not fit across the frame, the widest beat width (to a hundredth of the unit) that
+// holds them. A playlist's songs in 12/8 fit the page this way.
+Style fitBeatWidth(const Style& style, const Document& document);
 
 using StyleSheet = std::map<std::string, layout::ParagraphStyle, std::less<>>;
 

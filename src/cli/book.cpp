@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,6 +23,7 @@
 #include "document/file_io.h"
 #include "document/formats.h"
 #include "document/song_music.h"
+#include "document/song_sources.h"
 #include "document/text.h"
 #include "document_io.h"
 #include "usage.h"
@@ -40,7 +42,8 @@ struct BookRequest {
     std::string title;
     bool skipBad = false;
     bool fillVoicings = false;
-    Style style;  // a new editor's, changed by the options
+    bool fitBeatWidth = false;  // no --beat-width: a song's wide bars narrow it
+    Style style;                // a new editor's, changed by the options
 };
 
 // The progress line: on a terminal only, one line overwritten in place and cleared at the end,
@@ -251,14 +254,57 @@ void makeBook(BookRequest& request) {
     registerStyleFont(request.style);
 
     ProgressLine progressLine;
+    // A playlist is cut into its songs here, without reading them: each is read when its turn
+    // comes, as a song file is.
+    std::vector<std::string> names;
+    std::map<std::string, SongSource> sources;
+    std::string playlist;
+    for (const std::string& song : songs) {
+        SongSources found;
+        try {
+            found = isLink(song) ? playlistSources(song, "the link") : songSources(song);
+        } catch (const Error& error) {
+            const std::string message = std::string(error.what()).starts_with(song)
+                                            ? error.what()
+                                            : song + ": " + error.what();
+            if (!request.skipBad) {
+                throw Error(message);
+            }
+            progressLine.clear();
+            std::cerr << message << "\n";
+            continue;
+        }
+        if (songs.size() == 1 && found.isPlaylist) {
+            playlist = found.playlist;
+        }
+        for (SongSource& source : found.songs) {
+            // The same song given twice is the same source; another with the same name (a file
+            // called "list.html, song 2" beside list.html) gets a name of its own.
+            std::string name = source.name;
+            const auto other = [&sources, &source](const std::string& taken) {
+                const auto found = sources.find(taken);
+                return found != sources.end() &&
+                       (found->second.path != source.path || found->second.link != source.link ||
+                        found->second.index != source.index);
+            };
+            for (int copy = 2; other(name); ++copy) {
+                name = source.name + " [" + std::to_string(copy) + "]";
+            }
+            sources.emplace(name, std::move(source));
+            names.push_back(std::move(name));
+        }
+    }
+    if (names.empty()) {
+        throw Error("The book has no songs.");
+    }
     const bool fill = request.fillVoicings;
     const Style& style = request.style;
-    auto reader = [fill, &style, &progressLine](const std::string& path, bool again) {
-        ReadResult read = quillbar::readDocument(std::filesystem::path(path));
+    auto reader = [fill, &style, &progressLine, &sources](const std::string& name, bool again) {
+        ReadResult read = readSource(sources.at(name));
         // What the chart cannot keep of a song is said once, on the first reading.
         if (!again && !read.report.empty()) {
             progressLine.clear();
-            printReport(path, read.report);
+            printReport(name, read.report);
         }
         if (fill) {
             fillVoicings(read.document);
@@ -268,7 +314,7 @@ void makeBook(BookRequest& request) {
         if (!again) {
             if (const Report notes = Renderer(read.document, style).notes(); !notes.empty()) {
                 progressLine.clear();
-                printReport(path, notes);
+                printReport(name, notes);
             }
         }
         return std::move(read.document);
@@ -283,7 +329,10 @@ void makeBook(BookRequest& request) {
     };
 
     BookFile file(request.output);
-    Songbook book(std::move(songs), request.style, {request.title, request.skipBad}, reader);
+    // A book of one playlist is named after it, unless --title names it.
+    const std::string title = request.title.empty() ? playlist : request.title;
+    Songbook book(std::move(names), request.style, {title, request.skipBad, request.fitBeatWidth},
+                  reader);
     book.plan(progress, skipped);
     book.write(file.get(), progress);
     progressLine.clear();
@@ -300,10 +349,13 @@ void addBook(CLI::App& app) {
         ->required()
         ->type_name("");
     verb->add_option("SONG", request->songs,
-                     "the songs, in order: " +
-                         formatList([](const Format& format) { return format.reads(); }))
+                     "the songs, in order: " + formatList([](const Format& format) {
+                         return format.reads();
+                     }) + "; every song of a playlist, or of an irealb:// link itself")
         ->type_name("");
-    verb->add_option("--title", request->title, "the text of a title page (none by default)")
+    verb->add_option("--title", request->title,
+                     "the text of a title page (by default none, or the playlist's name for a "
+                     "book of one playlist)")
         ->type_name("TEXT");
     verb->add_option("--list", request->list,
                      "a file of more songs, one path a line, relative to its folder")
@@ -316,7 +368,10 @@ void addBook(CLI::App& app) {
                    "built-in table");
     addPageOptions(*verb, request->style);
     addNameOptions(*verb, request->style);
-    verb->final_callback([request] { makeBook(*request); });
+    verb->final_callback([request, verb] {
+        request->fitBeatWidth = verb->count("--beat-width") == 0;
+        makeBook(*request);
+    });
 }
 
 }  // namespace quillbar::cli

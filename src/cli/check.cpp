@@ -49,14 +49,15 @@ std::string plural(std::size_t count, const char* noun) {
     return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
 }
 
-void check(const Input& input) {
-    const Document document = readDocument(input);
+// "3 chords, 3 sections, 26 blocks, 112 beats, 28 bars as played".
+std::string summary(const InputSong& song) {
+    const Document& document = song.document;
     double bars = 0;
     try {
         bars = barsPlayed(document);
     } catch (const Error& error) {
         // A form that cannot be followed: the message names the block.
-        throw Error(inputName(input) + ": " + error.what());
+        throw Error(song.name + ": " + error.what());
     }
     std::size_t blocks = 0;
     double beats = 0;
@@ -68,18 +69,44 @@ void check(const Input& input) {
     }
     const std::string total = formatPlainNumber(beats);
     const std::string played = formatPlainNumber(bars);
-    std::cout << (document.title.empty() ? "(untitled)" : "\"" + oneLine(document.title) + "\"")
-              << ": " << plural(document.chordList.size(), "chord") << ", "
-              << plural(document.sectionList.size(), "section") << ", " << plural(blocks, "block")
-              << ", " << total << (total == "1" ? " beat" : " beats") << ", " << played
-              << (played == "1" ? " bar" : " bars") << " as played\n";
+    return plural(document.chordList.size(), "chord") + ", " +
+           plural(document.sectionList.size(), "section") + ", " + plural(blocks, "block") + ", " +
+           total + (total == "1" ? " beat" : " beats") + ", " + played +
+           (played == "1" ? " bar" : " bars") + " as played";
+}
+
+std::string quotedTitle(const std::string& title) {
+    return title.empty() ? "(untitled)" : "\"" + oneLine(title) + "\"";
+}
+
+// One song: its summary on one line. A playlist of several: its name and size, then a line a
+// song with its number, title, summary and the count of what the chart could not keep (said on
+// standard error, each after the song's name).
+void check(const Input& input) {
+    const InputSongs songs = readSongs(input);
+    if (songs.songs.size() == 1) {
+        const InputSong& song = songs.songs.front();
+        const std::string line = quotedTitle(song.document.title) + ": " + summary(song);
+        std::cout << line << "\n";
+        return;
+    }
+    std::cout << (songs.playlist.empty() ? oneLine(inputName(input)) : quotedTitle(songs.playlist))
+              << ": " << plural(songs.songs.size(), "song") << "\n";
+    for (std::size_t i = 0; i < songs.songs.size(); ++i) {
+        const InputSong& song = songs.songs[i];
+        const std::string line = std::to_string(i + 1) + ". " + quotedTitle(song.document.title) +
+                                 ": " + summary(song) + ", " + plural(song.notes, "note");
+        std::cout << line << "\n";
+    }
 }
 
 }  // namespace
 
 void addCheck(CLI::App& app) {
     CLI::App* verb = app.add_subcommand(
-        "check", "Read a document and print a one-line summary of it, with the bars as played.");
+        "check",
+        "Read a document and print a one-line summary of it, with the bars as played; for a "
+        "playlist, a line a song.");
     auto input = std::make_shared<Input>();
     addInput(*verb, *input);
     addFillVoicings(*verb, *input);

@@ -35,6 +35,7 @@ struct RenderRequest {
     double dpi = 150;                       // of a PNG
     int page = 0;                           // the one page to write as a picture, from 1
     SoundRequest sound;                     // how a MIDI or WAV output plays the chart
+    bool fitBeatWidth = false;              // no --beat-width: a song's wide bars narrow it
 };
 
 // By --format, else by OUTPUT's extension: a chart format or a played one, else PDF.
@@ -139,6 +140,8 @@ constexpr int quietPages = 3;
 
 // The chart's files, a picture a page for pictures. Throws Error.
 std::vector<ExportFile> renderFiles(const Document& document, const RenderRequest& request) {
+    const Style style =
+        request.fitBeatWidth ? fitBeatWidth(request.style, document) : request.style;
     ExportOptions options;
     options.dpi = request.dpi;
     options.onlyPage = request.page;
@@ -152,7 +155,7 @@ std::vector<ExportFile> renderFiles(const Document& document, const RenderReques
         };
     }
     std::vector<ExportFile> files =
-        exportChart(document, request.style, formatOf(request), request.output, options);
+        exportChart(document, style, formatOf(request), request.output, options);
     if (shown) {
         std::cerr << "\r\x1b[K" << std::flush;
     }
@@ -161,7 +164,8 @@ std::vector<ExportFile> renderFiles(const Document& document, const RenderReques
 
 void render(const RenderRequest& request) {
     refuseOverwritingInput(request.input, request.output);
-    Document document = readDocument(request.input);
+    InputSong song = readSong(request.input);
+    Document& document = song.document;
     std::string transposed;
     if (asksForTransposition(request.transposition)) {
         transposed = transposeForVerb(document, request.transposition, request.input);
@@ -180,7 +184,7 @@ void render(const RenderRequest& request) {
         files = renderFiles(document, request);
     } catch (const quillbar::Error& error) {
         // What cannot be drawn is a property of the song: the message says which song.
-        throw quillbar::Error(inputName(request.input) + ": " + error.what());
+        throw quillbar::Error(song.name + ": " + error.what());
     }
     if (request.output == "-" && files.size() > 1) {
         throw UsageError("OUTPUT: - takes one page and the chart has " +
@@ -220,7 +224,9 @@ void addPageOptions(CLI::App& verb, Style& style) {
                   "-b,--beat-width",
                   [&style](const std::string& text) { style.unitWidth = number(text); },
                   "the width of a beat, in the unit, above 0 (default " +
-                      formatPlainNumber(defaults.unitWidth) + ")")
+                      formatPlainNumber(defaults.unitWidth) +
+                      ", or narrower for a song whose two widest bars would not fit across the "
+                      "page)")
               ->type_name("NUMBER"),
           measure(true));
     check(verb.add_option_function<std::string>(
@@ -368,6 +374,7 @@ void addRender(CLI::App& app) {
             refuseOption(verb->count("--from") > 0 ? "--from" : "--prefer",
                          "needs --transpose or --to");
         }
+        request->fitBeatWidth = verb->count("--beat-width") == 0;
         const Format& format = formatOf(*request);
         if (request->page > 0 && (isPdf(format) || isSound(format))) {
             refuseOption("--page", "needs a PNG or SVG OUTPUT (or --format)");

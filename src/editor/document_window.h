@@ -25,6 +25,7 @@
 #include "common/error.h"
 #include "document/document.h"
 #include "document/edits.h"
+#include "document/formats.h"
 #include "document/parsers.h"
 #include "editor/dialogs.h"
 #include "editor/editing_model.h"
@@ -93,6 +94,9 @@ class DocumentWindow : public QMainWindow {
     void menuEditCopyAction();
     void menuEditPasteAction();
     void menuEditTransposeAction();
+    // Opens the song of an irealb:// link on the clipboard, picked from a list when it holds
+    // several (window_ireal.cpp).
+    void menuEditPasteIRealLinkAction();
 
     void blockSectionClickedAction(const QString& text);
     void blockSectionChangedAction(int index);
@@ -159,6 +163,15 @@ class DocumentWindow : public QMainWindow {
     QString getPath(const QString& value) const;
     void setPath(const QString& value, const QString& fullpath);
     void openFile(const QString& filePath);  // throws Error; the window is unchanged then
+    // A song read from a file (`path`) or the clipboard (none) as the document being edited; the
+    // notes of its import are said in a box naming `source`. Bars too wide for the page narrow
+    // the beat width, as a step of the history; the sentence that says so is returned.
+    QString openSong(ReadResult song, const std::optional<QString>& path, const QString& source);
+    // The song to open of those read: the only one, or the one picked from the list of a
+    // playlist; nothing when the list is cancelled (window_ireal.cpp).
+    std::optional<std::size_t> chooseSong(const SongList& songs, const QString& source);
+    // Adds Edit ▸ Paste iReal Pro Link to the menu (window_ireal.cpp).
+    void addIRealActions();
     // Opens the file, or says in a box that it cannot be opened.
     void openOrReport(const QString& filePath);
     bool saveFile(const QString& filePath);

@@ -17,6 +17,7 @@
 #include "document/file_io.h"
 #include "document/formats.h"
 #include "document/parsers.h"
+#include "document/song_sources.h"
 #include "document/text.h"
 #include "editor/application.h"
 #include "editor/dialogs.h"
@@ -73,9 +74,9 @@ std::pair<std::filesystem::path, const Format*> exportTarget(const QString& chos
 }
 
 // Files in another program's format are imported: the editor reads them but never saves over them.
+// A playlist whose name no format claims is known by its first bytes.
 bool isImportedFile(const QString& path) {
-    const Format* format = formatOfPath(path);
-    return format != nullptr && format->reads() && *format != nativeFormat();
+    return formatToRead(text(path)) != nativeFormat();
 }
 
 // One note a line, for a box's informative text.
@@ -152,23 +153,51 @@ bool DocumentWindow::saveWarning() {
 
 void DocumentWindow::openFile(const QString& filePath) {
     // A file gives its own song alone: it is read into a fresh document, which replaces the one
-    // being edited only when the whole read succeeded.
-    ReadResult opened = readDocument(std::filesystem::path(text(filePath)));
-    const Report report = std::move(opened.report);
-    model_.reset(std::move(opened.document), filePath);
+    // being edited only when the whole read succeeded. A playlist of several songs gives the one
+    // picked from its list, or nothing.
+    // A playlist's songs that cannot be read are left out of its list, which says so.
+    ReadOptions options;
+    options.skipBad = true;
+    SongList songs = readSongs(std::filesystem::path(text(filePath)), options);
+    const QString name = QFileInfo(filePath).fileName();
+    const std::optional<std::size_t> chosen = chooseSong(songs, name);
+    if (!chosen) {
+        return;
+    }
+    if (const QString note = openSong(std::move(songs.songs[*chosen]), filePath, name);
+        !note.isEmpty()) {
+        statusBar()->showMessage(note, 10000);
+    }
     setPath("workingPath", filePath);
     recentFiles.add(filePath);
     updateRecentMenu();
+}
+
+QString DocumentWindow::openSong(ReadResult song, const std::optional<QString>& path,
+                                 const QString& source) {
+    QString fitNote;
+    const Report report = std::move(song.report);
+    model_.reset(std::move(song.document), path);
+    // Bars too wide for the page at the beat width (a playlist's 12/8) narrow it, as a step of
+    // the history that says so, rather than leave a song that cannot be drawn.
+    const Style fitted = fitBeatWidth(model_.style(), model_.document());
+    if (fitted.unitWidth != model_.style().unitWidth) {
+        model_.apply("Fit Beat Width", [&fitted](Document&, Style& style) { style = fitted; });
+        fitNote = QString(
+                      "The beat width is now %1 so that two bars of %2 beats fit across the "
+                      "page.")
+                      .arg(qt(formatPlainNumber(fitted.unitWidth)))
+                      .arg(widestBar(model_.document()));
+    }
     refillForm();
     updatePreview();
     if (!report.empty()) {
         // Said over the song it describes: a window still being made (a file given on the
         // command line) says it once it is on screen.
-        const auto notes = [this, name = QFileInfo(filePath).fileName(),
-                            points = noteLines(report)] {
+        const auto notes = [this, source, points = noteLines(report)] {
             inform("Imported with notes",
                    QString("%1 was imported; not everything in it could be kept as written.")
-                       .arg(name),
+                       .arg(source),
                    points);
         };
         if (isVisible()) {
@@ -177,6 +206,7 @@ void DocumentWindow::openFile(const QString& filePath) {
             afterShown_ = notes;
         }
     }
+    return fitNote;
 }
 
 void DocumentWindow::openOrReport(const QString& filePath) {

@@ -250,8 +250,9 @@ TEST(Cli, ReadsStandardInputForDash) {
     EXPECT_FALSE(std::filesystem::exists(dir / "out.pdf"));
 
     // A ChordPro song on standard input, and a file whose name says otherwise, by --chordpro.
-    writeText(dir / "song.txt",
-              "{title: Piped}\n{lyricist: G}\n{start_of_grid}\n| G . . . | C . D . |\n{end_of_grid}\n");
+    writeText(
+        dir / "song.txt",
+        "{title: Piped}\n{lyricist: G}\n{start_of_grid}\n| G . . . | C . D . |\n{end_of_grid}\n");
     result = runWithInput(dir / "song.txt", {"check", "--chordpro", "-"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "\"Piped\": 3 chords, 1 section, 3 blocks, 8 beats, 2 bars as played\n");

@@ -1,0 +1,198 @@
+// Songbooks of iReal Pro playlists: `quillbar-cli book OUT.pdf PLAYLIST --fill-voicings` over
+// playlists of more and more songs, made from the shared playlists of the tests, against the same
+// songs as .qbml files (their voicings filled in beforehand): a book of those files, and the
+// render of each file alone. Each run is a child process: its wall time, its CPU time and its own
+// peak resident memory. The book of a playlist should cost no more a song than the book of the
+// same songs' files, and its memory should stay flat as the songs grow, since a book holds one song
+// at a time, the contents and the playlist's text.
+//
+//   playlist_book_bench [SONGS...] [--runs N]     (default 104 520 1040, 3 runs each: the median
+//                                                 times and the largest peak memory are shown)
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "document/formats.h"
+#include "document/song_music.h"
+#include "document/song_sources.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Run {
+    double seconds = 0;
+    double cpuSeconds = 0;  // user and system: what other work on the machine does not inflate
+    long peakKiB = 0;
+};
+
+double secondsOf(const timeval& time) {
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+}
+
+Run runCli(const std::vector<std::string>& args) {
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        std::vector<char*> argv{const_cast<char*>(QUILLBAR_CLI)};
+        for (const std::string& arg : args) {
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        }
+        argv.push_back(nullptr);
+        // What the songs' charts cannot keep is said on standard error: not wanted here.
+        std::freopen("/dev/null", "w", stderr);
+        ::execv(QUILLBAR_CLI, argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    // wait4 gives this child's own figures, not the largest of all children so far.
+    ::wait4(pid, &status, 0, &usage);
+    const auto end = std::chrono::steady_clock::now();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "quillbar-cli %s failed (status %d)\n", args.front().c_str(), status);
+        std::exit(1);
+    }
+    return {std::chrono::duration<double>(end - start).count(),
+            secondsOf(usage.ru_utime) + secondsOf(usage.ru_stime), usage.ru_maxrss};
+}
+
+// The median wall and CPU times of `runs` runs, and the largest peak memory.
+Run measure(const std::vector<std::string>& args, int runs) {
+    std::vector<double> times;
+    std::vector<double> cpuTimes;
+    long peak = 0;
+    for (int r = 0; r < runs; ++r) {
+        const Run run = runCli(args);
+        times.push_back(run.seconds);
+        cpuTimes.push_back(run.cpuSeconds);
+        peak = std::max(peak, run.peakKiB);
+    }
+    std::sort(times.begin(), times.end());
+    std::sort(cpuTimes.begin(), cpuTimes.end());
+    return {times[times.size() / 2], cpuTimes[cpuTimes.size() / 2], peak};
+}
+
+int pagesOf(const fs::path& pdf) {
+    // Each page object of cairo's PDF is "/Type /Page" followed by a non-s character.
+    std::ifstream in(pdf, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int pages = 0;
+    for (std::size_t at = bytes.find("/Type /Page"); at != std::string::npos;
+         at = bytes.find("/Type /Page", at + 1)) {
+        pages += bytes.compare(at, 12, "/Type /Pages") != 0;
+    }
+    return pages;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<int> sizes;
+    int runs = 3;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--runs" && i + 1 < argc) {
+            runs = std::max(1, std::atoi(argv[++i]));
+        } else if (std::atoi(arg.c_str()) > 0) {
+            sizes.push_back(std::atoi(arg.c_str()));
+        }
+    }
+    if (sizes.empty()) {
+        sizes = {104, 520, 1040};
+    }
+
+    // The songs of the shared playlists, each its own link, cycled through for larger playlists.
+    std::vector<quillbar::SongSource> pool;
+    for (const char* name : {"blues50.txt", "country.txt"}) {
+        const quillbar::SongSources sources = quillbar::songSources(
+            std::string(QUILLBAR_SOURCE_DIR) + "/tests/fixtures/ireal/" + name);
+        pool.insert(pool.end(), sources.songs.begin(), sources.songs.end());
+    }
+
+    std::string pattern = (fs::temp_directory_path() / "quillbar-playlist-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const fs::path dir = pattern;
+    // The same songs as .qbml files, their voicings filled as the book fills them.
+    for (std::size_t i = 0; i < pool.size(); ++i) {
+        quillbar::ReadResult song = quillbar::readSource(pool[i]);
+        quillbar::fillVoicings(song.document);
+        song.document.saveXML(dir / ("song-" + std::to_string(i + 1) + ".qbml"));
+    }
+    const auto songFile = [&pool](int i) {
+        return "song-" + std::to_string(i % static_cast<int>(pool.size()) + 1) + ".qbml";
+    };
+
+    // Each song alone, rendered from its file: the mean over the pool.
+    double renderSeconds = 0;
+    double renderCpu = 0;
+    long renderPeak = 0;
+    for (std::size_t i = 0; i < pool.size(); ++i) {
+        const Run run = measure({"render", (dir / songFile(static_cast<int>(i))).string(),
+                                 (dir / "alone.pdf").string()},
+                                runs);
+        renderSeconds += run.seconds;
+        renderCpu += run.cpuSeconds;
+        renderPeak = std::max(renderPeak, run.peakKiB);
+    }
+    renderSeconds /= static_cast<double>(pool.size());
+    renderCpu /= static_cast<double>(pool.size());
+    std::printf(
+        "render of one song from its .qbml file (mean of the %zu songs, median of %d runs "
+        "each): %.2f ms, CPU %.2f ms, peak memory %.1f MiB\n\n",
+        pool.size(), runs, 1000 * renderSeconds, 1000 * renderCpu,
+        static_cast<double>(renderPeak) / 1024);
+
+    std::printf(
+        "| songs | pages | book of the playlist: time | per song | CPU per song | peak "
+        "memory | book of the .qbml files: per song | CPU per song | peak memory | CPU "
+        "ratio |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
+    for (const int size : sizes) {
+        // The playlist: the songs' own links, apart by "===", its name last.
+        const fs::path playlist = dir / ("playlist-" + std::to_string(size) + ".html");
+        const fs::path list = dir / ("list-" + std::to_string(size) + ".txt");
+        {
+            std::ofstream html(playlist);
+            std::ofstream files(list);
+            html << "<html><body><a href=\"irealb://";
+            for (int i = 0; i < size; ++i) {
+                const std::string& link = pool[static_cast<std::size_t>(i) % pool.size()].link;
+                html << link.substr(link.find("://") + 3) << "===";
+                files << songFile(i) << "\n";
+            }
+            html << "Bench%20" << size << "\">Bench</a></body></html>\n";
+        }
+        const fs::path pdf = dir / "book.pdf";
+        const Run book =
+            measure({"book", pdf.string(), playlist.string(), "--fill-voicings"}, runs);
+        const int pages = pagesOf(pdf);
+        const Run files = measure({"book", pdf.string(), "--list", list.string(), "--title",
+                                   "Bench " + std::to_string(size)},
+                                  runs);
+        std::printf(
+            "| %d | %d | %.3f s | %.2f ms | %.2f ms | %.1f MiB | %.2f ms | %.2f ms | %.1f "
+            "MiB | %.2f |\n",
+            size, pages, book.seconds, 1000 * book.seconds / size, 1000 * book.cpuSeconds / size,
+            static_cast<double>(book.peakKiB) / 1024, 1000 * files.seconds / size,
+            1000 * files.cpuSeconds / size, static_cast<double>(files.peakKiB) / 1024,
+            book.cpuSeconds / files.cpuSeconds);
+        std::fflush(stdout);
+    }
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+    return 0;
+}
