@@ -147,7 +147,8 @@ TEST(Tempo, IsOneLeadingHighWithItsTextAQuarterUp) {
 
 // The song's key and capo share the tempo line, and make one without a tempo.
 TEST(Tempo, CarriesTheKeyAndCapo) {
-    const layout::ParagraphStyle& style = getStyleSheet(Style()).at("Tempo");
+    const StyleSheet sheet = getStyleSheet(Style());
+    const layout::ParagraphStyle& style = sheet.at("Tempo");
     EXPECT_EQ(Tempo("120", style, music::parseSongKey("E♭"), 3).text,
               "♩ = 120 bpm   Key: E♭   Capo 3");
     EXPECT_EQ(Tempo("", style, music::parseSongKey("C♯m")).text, "Key: C♯m");
