@@ -133,26 +133,13 @@ const Format* formatOf(const std::filesystem::path& path) {
 
 namespace {
 
-// Whether the bytes, past white space and a byte order mark, start with an iReal Pro link.
-bool startsWithLink(std::string_view bytes) {
-    if (bytes.starts_with("\xEF\xBB\xBF")) {
-        bytes.remove_prefix(3);
-    }
-    const std::size_t start = bytes.find_first_not_of(" \t\r\n");
-    if (start == std::string_view::npos) {
-        return false;
-    }
-    bytes.remove_prefix(start);
-    return bytes.starts_with("irealb://") || bytes.starts_with("irealbook://");
-}
-
 const Format& readerFor(const std::filesystem::path& path, std::string_view bytes,
                         const ReadOptions& options) {
     const Format* format = options.as != nullptr ? options.as : formatOf(path);
     if (format != nullptr && format->reads()) {
         return *format;
     }
-    if (options.as == nullptr && startsWithLink(bytes)) {
+    if (options.as == nullptr && ireal::startsWithLink(bytes)) {
         return *formatNamed("ireal");
     }
     return nativeFormat();

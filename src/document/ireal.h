@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,16 @@ struct Playlist {
 // True when `bytes` hold at least one irealb:// or irealbook:// link (a bare link, a text file of
 // links or an exported HTML page).
 bool containsLinks(std::string_view bytes);
+
+// Whether `bytes`, past white space and a byte order mark, start with a link: how a file whose
+// name no format claims is told to be a playlist.
+bool startsWithLink(std::string_view bytes);
+
+// A link's text with its %XX escapes decoded, and "&amp;" as an HTML page writes "&"; nothing for
+// a malformed escape, whose offset in `text` `badAt` receives when given.
+std::optional<std::string> percentDecoded(std::string_view text, std::size_t* badAt = nullptr);
+// Every byte but letters and digits as %XX, as links are written.
+std::string percentEncoded(std::string_view text);
 
 // Every song of every link in `bytes`; `sourceName` names the file in messages. Throws Error
 // naming the playlist, the song and the position for a malformed link or song (unless skipBad).

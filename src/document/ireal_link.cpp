@@ -50,45 +50,6 @@ std::vector<Link> findLinks(std::string_view bytes) {
     return links;
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
-// The link's text with its %XX escapes decoded (and "&amp;" as an HTML page writes "&"). Throws
-// Error naming the byte of the file where a malformed escape starts.
-std::string percentDecoded(std::string_view text, std::size_t fileAt) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        if (text[i] == '%') {
-            const int high = i + 2 < text.size() ? hexValue(text[i + 1]) : -1;
-            const int low = i + 2 < text.size() ? hexValue(text[i + 2]) : -1;
-            if (high < 0 || low < 0) {
-                throw Error("byte " + std::to_string(fileAt + i + 1) + ": the escape \"" +
-                            excerpt(text.substr(i, 3)) +
-                            "\" is not a percent sign and two hex digits");
-            }
-            out += static_cast<char>(high * 16 + low);
-            i += 3;
-        } else if (text.substr(i, 5) == "&amp;") {
-            out += '&';
-            i += 5;
-        } else {
-            out += text[i++];
-        }
-    }
-    return out;
-}
-
 std::vector<std::string_view> splitOn(std::string_view text, std::string_view separator) {
     std::vector<std::string_view> parts;
     std::size_t at = 0;
@@ -191,7 +152,15 @@ struct LinkSongs {
 // Fills `out` (not to be moved after: its fields point into its text). Throws Error naming the
 // byte of the file where a link that cannot be decoded or split starts.
 void splitLink(const Link& link, LinkSongs& out) {
-    out.text = percentDecoded(link.text, link.at + (link.scrambled ? 9 : 12));
+    std::size_t badAt = 0;
+    std::optional<std::string> decoded = percentDecoded(link.text, &badAt);
+    if (!decoded) {
+        const std::size_t fileAt = link.at + (link.scrambled ? 9 : 12);
+        throw Error("byte " + std::to_string(fileAt + badAt + 1) + ": the escape \"" +
+                    excerpt(link.text.substr(badAt, 3)) +
+                    "\" is not a percent sign and two hex digits");
+    }
+    out.text = std::move(*decoded);
     std::string& text = out.text;
     if (!isValidUtf8(text)) {
         throw Error("byte " + std::to_string(link.at + 1) + ": the link's text is not UTF-8");
@@ -229,6 +198,78 @@ void splitLink(const Link& link, LinkSongs& out) {
 }
 
 }  // namespace
+
+namespace {
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+}  // namespace
+
+std::optional<std::string> percentDecoded(std::string_view text, std::size_t* badAt) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] == '%') {
+            const int high = i + 2 < text.size() ? hexValue(text[i + 1]) : -1;
+            const int low = i + 2 < text.size() ? hexValue(text[i + 2]) : -1;
+            if (high < 0 || low < 0) {
+                if (badAt != nullptr) {
+                    *badAt = i;
+                }
+                return std::nullopt;
+            }
+            out += static_cast<char>(high * 16 + low);
+            i += 3;
+        } else if (text.substr(i, 5) == "&amp;") {
+            out += '&';
+            i += 5;
+        } else {
+            out += text[i++];
+        }
+    }
+    return out;
+}
+
+std::string percentEncoded(std::string_view text) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size() * 3);
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'z') ||
+            (byte >= 'A' && byte <= 'Z')) {
+            out += c;
+        } else {
+            out += '%';
+            out += hex[byte >> 4];
+            out += hex[byte & 15];
+        }
+    }
+    return out;
+}
+
+bool startsWithLink(std::string_view bytes) {
+    if (bytes.starts_with("\xEF\xBB\xBF")) {
+        bytes.remove_prefix(3);
+    }
+    const std::size_t start = bytes.find_first_not_of(" \t\r\n");
+    if (start == std::string_view::npos) {
+        return false;
+    }
+    bytes.remove_prefix(start);
+    return bytes.starts_with(scrambledLink) || bytes.starts_with(plainLink);
+}
 
 bool containsLinks(std::string_view bytes) {
     return bytes.find(scrambledLink) != std::string_view::npos ||

@@ -33,62 +33,6 @@ bool endsLink(char c) {
            static_cast<unsigned char>(c) <= ' ';
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
-// The text with its %XX escapes decoded, and "&amp;" as an HTML page writes "&"; nothing for a
-// malformed escape, which the reader itself reports.
-std::optional<std::string> percentDecoded(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        if (text[i] == '%') {
-            const int high = i + 2 < text.size() ? hexValue(text[i + 1]) : -1;
-            const int low = i + 2 < text.size() ? hexValue(text[i + 2]) : -1;
-            if (high < 0 || low < 0) {
-                return std::nullopt;
-            }
-            out += static_cast<char>(high * 16 + low);
-            i += 3;
-        } else if (text.substr(i, 5) == "&amp;") {
-            out += '&';
-            i += 5;
-        } else {
-            out += text[i++];
-        }
-    }
-    return out;
-}
-
-// Every byte but letters and digits as %XX: a song's own link, whatever its text holds.
-std::string percentEncoded(std::string_view text) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size() * 3);
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if ((byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'z') ||
-            (byte >= 'A' && byte <= 'Z')) {
-            out += c;
-        } else {
-            out += '%';
-            out += hex[byte >> 4];
-            out += hex[byte & 15];
-        }
-    }
-    return out;
-}
-
 // Every link in the bytes, scheme and all, as written (still percent-encoded).
 std::vector<std::string_view> linksIn(std::string_view bytes) {
     std::vector<std::string_view> links;
@@ -108,17 +52,6 @@ std::vector<std::string_view> linksIn(std::string_view bytes) {
     return links;
 }
 
-// Whether the bytes, past white space and a byte order mark, start with a link, as the reader of
-// a file whose name no format claims asks.
-bool startsWithLink(std::string_view bytes) {
-    if (bytes.starts_with("\xEF\xBB\xBF")) {
-        bytes.remove_prefix(3);
-    }
-    const std::size_t start = bytes.find_first_not_of(" \t\r\n");
-    return start != std::string_view::npos && (bytes.substr(start).starts_with(scrambledScheme) ||
-                                               bytes.substr(start).starts_with(plainScheme));
-}
-
 std::string songName(const std::string& sourceName, std::size_t number) {
     return sourceName + ", song " + std::to_string(number);
 }
@@ -133,9 +66,10 @@ SongSources playlistSources(std::string_view bytes, const std::string& sourceNam
             {songName(sourceName, sources.songs.size() + 1), {}, std::move(link), index});
     };
     for (const std::string_view link : linksIn(bytes)) {
-        std::optional<std::string> text = link.starts_with(scrambledScheme)
-                                              ? percentDecoded(link.substr(scrambledScheme.size()))
-                                              : std::nullopt;
+        std::optional<std::string> text =
+            link.starts_with(scrambledScheme)
+                ? ireal::percentDecoded(link.substr(scrambledScheme.size()))
+                : std::nullopt;
         if (text && !isValidUtf8(*text)) {
             text.reset();
         }
@@ -174,7 +108,7 @@ SongSources playlistSources(std::string_view bytes, const std::string& sourceNam
             parts.pop_back();
         }
         for (const std::string_view part : parts) {
-            add(std::string(scrambledScheme) + percentEncoded(part), 0);
+            add(std::string(scrambledScheme) + ireal::percentEncoded(part), 0);
         }
     }
     if (sources.songs.empty()) {
@@ -194,7 +128,7 @@ const Format& formatToRead(const std::filesystem::path& path, const ReadOptions&
         std::string start(4096, '\0');
         in.read(start.data(), static_cast<std::streamsize>(start.size()));
         start.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
-        if (startsWithLink(start)) {
+        if (ireal::startsWithLink(start)) {
             return irealFormat();
         }
     }

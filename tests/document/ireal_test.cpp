@@ -30,22 +30,7 @@ std::string readText(const std::string& path) {
     return text.str();
 }
 
-// Every byte but letters and digits as %XX, as links are written.
-std::string percentEncoded(std::string_view text) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (std::isalnum(byte)) {
-            out += c;
-        } else {
-            out += '%';
-            out += hex[byte >> 4];
-            out += hex[byte & 15];
-        }
-    }
-    return out;
-}
+using ireal::percentEncoded;
 
 // One song's fields of a scrambled link, its chart given plain.
 std::string songFields(const std::string& title, const std::string& chart,

@@ -11,23 +11,7 @@
 
 namespace quillbar::test {
 
-// Every byte but letters and digits as %XX.
-inline std::string percentEncoded(std::string_view text) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if ((byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'z') ||
-            (byte >= 'A' && byte <= 'Z')) {
-            out += c;
-        } else {
-            out += '%';
-            out += hex[byte >> 4];
-            out += hex[byte & 15];
-        }
-    }
-    return out;
-}
+using ireal::percentEncoded;
 
 // One song's fields, its chart given plain: "Title=Composer==Style=Key==1r34LbKcu7...".
 inline std::string irealSong(const std::string& title, const std::string& chart,
