@@ -171,7 +171,7 @@ layout::ItemList Renderer::items() const {
 }
 
 Report Renderer::notes() const {
-    return ShownChords(document, style).report();
+    return chordNameNotes(document, style);
 }
 
 void Renderer::draw(layout::Canvas& canvas, BlockMap* blocks) const {

@@ -15,21 +15,49 @@ std::string joined(const VoicingList& marks) {
     return text;
 }
 
+// The key names are read in and shapes moved from, when the style or a capo needs one: the song's,
+// else the one its chords suggest, which `report` is told of when the names are numbered by it.
+std::optional<music::Key> namingKey(const Document& document, const Style& style, Report& report) {
+    const bool numbered = music::needsKey(style.names);
+    if (!numbered && !document.capo) {
+        return std::nullopt;
+    }
+    if (document.key) {
+        return document.key;
+    }
+    std::optional<music::Key> key = detectKey(document);
+    if (key && numbered) {
+        report.add("The song sets no key: its chords are numbered in " + music::keyName(*key) +
+                   ", the key of its first chord.");
+    }
+    return key;
+}
+
+std::string unmovedNote(const Chord& chord, const VoicingList& marks, int capo) {
+    return "The guitar voicing of chord " + chord.name + " (" + joined(marks) +
+           ") cannot be fingered behind the capo at fret " + std::to_string(capo) +
+           ": it is drawn as written.";
+}
+
 }  // namespace
 
-ShownChords::ShownChords(const Document& document, const Style& style) : style_(style) {
-    const bool numbered = music::needsKey(style.names);
-    capo_ = document.capo;
-    if (numbered || capo_) {
-        key_ = document.key;
-        if (!key_) {
-            key_ = detectKey(document);
-            if (key_ && numbered) {
-                report_.add("The song sets no key: its chords are numbered in " +
-                            music::keyName(*key_) + ", the key of its first chord.");
+Report chordNameNotes(const Document& document, const Style& style) {
+    Report report;
+    namingKey(document, style, report);
+    if (document.capo) {
+        for (const ChordPtr& chord : document.chordList) {
+            const VoicingList* marks = chord->voicings.find("guitar");
+            if (marks != nullptr && !music::underCapo(*marks, *document.capo)) {
+                report.add(unmovedNote(*chord, *marks, *document.capo));
             }
         }
     }
+    return report;
+}
+
+ShownChords::ShownChords(const Document& document, const Style& style) : style_(style) {
+    capo_ = document.capo;
+    key_ = namingKey(document, style, report_);
     if (capo_) {
         shapes_ = music::capoShapes(key_.value_or(music::Key{}), *capo_);
     }
@@ -63,9 +91,7 @@ ShownChords::ShownChords(const Document& document, const Style& style) : style_(
         if (capo_) {
             moved = music::underCapo(*marks, *capo_);
             if (!moved) {
-                report_.add("The guitar voicing of chord " + chord->name + " (" + joined(*marks) +
-                            ") cannot be fingered behind the capo at fret " +
-                            std::to_string(*capo_) + ": it is drawn as written.");
+                report_.add(unmovedNote(*chord, *marks, *capo_));
             }
         }
         const std::string heading = moved ? shape(chord->name) : sounds;

@@ -68,4 +68,8 @@ class ShownChords {
     Report report_;
 };
 
+// The report a ShownChords of the document and style would give, without naming any chord: what a
+// render says of its names, cheaply enough to ask after every edit.
+Report chordNameNotes(const Document& document, const Style& style);
+
 }  // namespace quillbar

@@ -92,6 +92,8 @@ TEST(ShownChords, CapoShowsShapesInTheGuitarChartAndBothNamesInTheGrid) {
     EXPECT_EQ(notes.notes,
               Texts{"The guitar voicing of chord B♭7 (x,1,3,1,3,1) cannot be fingered behind "
                     "the capo at fret 3: it is drawn as written."});
+    // The notes asked for alone are those the names' own making gives.
+    EXPECT_EQ(notes.notes, ShownChords(document, Style{}).report().notes);
 
     // The guitarist's own part: the shapes alone.
     const Drawn shapes = render(document, Style{.capoNames = CapoNames::Shapes});
@@ -141,6 +143,8 @@ TEST(ShownChords, EveryChartShowsTheStylesNames) {
                       ? Texts{"The song sets no key: its chords are numbered in G, the key of "
                               "its first chord."}
                       : Texts{});
+        EXPECT_EQ(ShownChords(document, style).report().notes,
+                  Renderer(document, style).notes().notes);
     }
     // The song's own key wins over the detected one, and is not said.
     document.key = music::parseSongKey("D");
