@@ -339,8 +339,9 @@ class DocumentReader {
         marks.coda = flag("coda");
         if (const std::optional<std::string> times = attribute(element, "repeatend")) {
             const std::optional<double> value = parseFiniteNumber(*times);
-            if (!value || *value != static_cast<int>(*value) || *value < 2 ||
-                *value > music::maxRepeatTimes) {
+            // The range first: a number outside int has no int to compare with.
+            if (!value || *value < 2 || *value > music::maxRepeatTimes ||
+                *value != std::floor(*value)) {
                 throw Error("A repeat is played 2 to " + std::to_string(music::maxRepeatTimes) +
                             " times, not \"" + excerpt(*times) + "\".");
             }

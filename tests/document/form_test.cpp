@@ -84,6 +84,11 @@ TEST(DocumentForm, ReadingRefusesWhatTheFormCannotHoldWithFileAndLine) {
     };
     EXPECT_EQ(error("<block><length>4</length>\n<marks repeatend=\"100\" /></block>"),
               "songs/form.qbml, line 4: A repeat is played 2 to 99 times, not \"100\".");
+    // A count too large for an int is refused like any other, not cast.
+    EXPECT_EQ(error("<block><length>4</length><marks repeatend=\"21474836470\" /></block>"),
+              "songs/form.qbml, line 3: A repeat is played 2 to 99 times, not \"21474836470\".");
+    EXPECT_EQ(error("<block><length>4</length><marks repeatend=\"2.5\" /></block>"),
+              "songs/form.qbml, line 3: A repeat is played 2 to 99 times, not \"2.5\".");
     EXPECT_EQ(error("<block><length>4</length><marks ending=\"0\" /></block>"),
               "songs/form.qbml, line 3: Endings are numbered 1 to 9: \u201C0\u201D.");
     EXPECT_EQ(error("<block><length>4</length><marks jump=\"D.S. al Segno\" /></block>"),
