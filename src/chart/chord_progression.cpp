@@ -162,6 +162,41 @@ layout::ItemList ChordProgression::split(double availWidth, double availHeight) 
     return items;
 }
 
+void ChordProgression::writeChordName(layout::Canvas& canvas, const std::string& name,
+                                      double centre, double middle, double boxWidth) const {
+    const double full = style.chordNameFontSize;
+    const double room = std::max(boxWidth - 2 * namePadding, 0.0);
+    // The size at which `text` fills the room, never above the style's size.
+    const auto fitted = [&](std::string_view text) {
+        canvas.setFont(style.font, full);
+        const double wide = canvas.stringWidth(text);
+        return wide <= room ? full : full * room / wide;
+    };
+    const double oneLine = fitted(name);
+    if (oneLine == full || boxWidth <= 0) {  // a block of no length has no box to fit
+        writeText(canvas, style, name, full, middle + full / 2, width, Align::Centre, centre);
+        return;
+    }
+    const double smallest = full * smallestNameScale;
+    // A capo name "E♭ (C)" that does not fit goes on two lines, the shape below, when that
+    // leaves it larger than one line would.
+    const std::size_t cut = name.find(" (");
+    if (cut != std::string::npos && name.back() == ')') {
+        const std::string_view sounding = std::string_view(name).substr(0, cut);
+        const std::string_view shape = std::string_view(name).substr(cut + 1);
+        const double twoLines = std::max(std::min(fitted(sounding), fitted(shape)), smallest);
+        if (twoLines > oneLine) {
+            const double lineHeight = twoLines * style.lineSpacing;
+            writeText(canvas, style, sounding, twoLines, middle + lineHeight, width, Align::Centre,
+                      centre);
+            writeText(canvas, style, shape, twoLines, middle, width, Align::Centre, centre);
+            return;
+        }
+    }
+    const double size = std::max(oneLine, smallest);
+    writeText(canvas, style, name, size, middle + size / 2, width, Align::Centre, centre);
+}
+
 void ChordProgression::draw(layout::Canvas& canvas) {
     const double b = beatWidth();
     const int ts = timeSignature;
@@ -212,8 +247,7 @@ void ChordProgression::draw(layout::Canvas& canvas) {
         }
         if (piece.chord) {
             const double middle = y0 - r * unitHeight - unitHeight / 2;
-            writeText(canvas, style, piece.chord->name, style.chordNameFontSize,
-                      middle + style.chordNameFontSize / 2, width, Align::Centre, centre);
+            writeChordName(canvas, piece.chord->name, centre, middle, length * b);
         }
         placed.push_back({&piece, r, p});
         p += length;

@@ -72,6 +72,14 @@ class ChordProgression : public layout::LayoutItem {
 
   private:
     double beatWidth() const { return style.unitWidth * style.unit; }
+    // A block's chord name, centred on the block: at the style's size when it fits the box, else
+    // smaller (to two fifths of that size at least), a capo name on two lines when that is larger.
+    void writeChordName(layout::Canvas& canvas, const std::string& name, double centre,
+                        double middle, double boxWidth) const;
+
+    // Room kept free on each side of a chord name, and how far a name may shrink to fit.
+    static constexpr double namePadding = 2;
+    static constexpr double smallestNameScale = 0.4;
 
     std::string label_;
     double spaceAfter_;

@@ -177,6 +177,52 @@ TEST(ChordProgression, MovesTextsWithTheLineSpacing) {
     EXPECT_NEAR(texts[17].b, bottom + 10 * mm + 9 - 27, 1e-9);  // the chord name
 }
 
+TEST(ChordProgression, FitsLongChordNamesToTheirBoxes) {
+    const Style style;
+    ChordProgression progression(style,
+                                 {Block(4, chord("C")), Block(2, chord("B\u266D7sus4")),
+                                  Block(2, chord("E\u266Dmaj7 (Cmaj7)")),
+                                  Block(1, chord("E\u266Dmaj7\u266F11 (Cmaj7\u266F11)"))},
+                                 4);
+    progression.wrap(frameA4, 0);
+    RecordingCanvas canvas;
+    progression.draw(canvas);
+    // Each name drawn with the size it was drawn at and its width there.
+    struct Drawn {
+        std::string text;
+        double size, width, y;
+    };
+    std::vector<Drawn> names;
+    double size = 0;
+    for (const DrawOp& op : canvas.ops()) {
+        if (op.kind == DrawOp::Kind::SetFont) {
+            size = op.a;
+        } else if (op.kind == DrawOp::Kind::CentredString &&
+                   op.text.find_first_not_of("1234") != std::string::npos) {
+            canvas.setFont(style.font, size);
+            names.push_back({op.text, size, canvas.stringWidth(op.text), op.b});
+        }
+    }
+    ASSERT_EQ(names.size(), 6u);
+    // A short name keeps the style's size; a long one shrinks to its box, less 2 pt a side.
+    EXPECT_EQ(names[0].text, "C");
+    EXPECT_EQ(names[0].size, style.chordNameFontSize);
+    EXPECT_EQ(names[1].text, "B\u266D7sus4");
+    EXPECT_LT(names[1].size, style.chordNameFontSize);
+    EXPECT_NEAR(names[1].width, 2 * b - 4, 1e-6);
+    // A capo name too wide for one line puts the shape on a second line, both at one size.
+    EXPECT_EQ(names[2].text, "E\u266Dmaj7");
+    EXPECT_EQ(names[3].text, "(Cmaj7)");
+    EXPECT_EQ(names[2].size, names[3].size);
+    EXPECT_LE(std::max(names[2].width, names[3].width), 2 * b - 4 + 1e-6);
+    EXPECT_NEAR(names[2].y - names[3].y, names[2].size * style.lineSpacing, 1e-9);
+    // No name shrinks below two fifths of the size, even where it still does not fit.
+    EXPECT_EQ(names[4].text, "E\u266Dmaj7\u266F11");
+    EXPECT_DOUBLE_EQ(names[4].size, 0.4 * style.chordNameFontSize);
+    EXPECT_GT(names[4].width, b - 4);
+    EXPECT_EQ(names[5].text, "(Cmaj7\u266F11)");
+}
+
 TEST(ChordProgression, SplitsAfterTheLastWholeLineThatFits) {
     const Style style;
     const auto a = chord("A");
