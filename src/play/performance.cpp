@@ -234,7 +234,10 @@ class Player {
 }  // namespace
 
 std::optional<double> tempoOf(const std::string& text) {
-    const std::size_t digit = text.find_first_of("0123456789");
+    // "1/4 = 100" and "♩ = 100": the number after an equals sign is the tempo.
+    const std::size_t equals = text.rfind('=');
+    const std::size_t digit =
+        text.find_first_of("0123456789", equals == std::string::npos ? 0 : equals + 1);
     if (digit == std::string::npos) {
         return std::nullopt;
     }

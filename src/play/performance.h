@@ -73,8 +73,9 @@ Performance perform(const Document& doc, const Options& options = {});
 // The time of a tick, in seconds from the start, at the performance's tempo.
 double secondsAt(const Performance& performance, long tick);
 
-// The tempo a document's tempo text gives: the first number in it ("120", "96 bpm", "♩ = 96"
-// read 120, 96, 96), or nothing when it has none or one out of bounds.
+// The tempo a document's tempo text gives: the first number in it, after its equals sign if it
+// has one ("120", "96 bpm", "1/4 = 96" read 120, 96, 96), or nothing when it has none or one out
+// of bounds.
 std::optional<double> tempoOf(const std::string& text);
 
 }  // namespace quillbar::play

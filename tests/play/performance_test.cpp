@@ -138,11 +138,14 @@ TEST(Performance, OptionsTempoClickCountInAndOneSection) {
     EXPECT_THROW(perform(doc, {.section = 2}), Error);
 }
 
-TEST(Performance, TheTempoIsTheFirstNumberOfTheTempoText) {
+TEST(Performance, TheTempoIsTheFirstNumberOfTheTempoTextAfterAnEqualsSign) {
     const std::vector<std::pair<std::string, std::optional<double>>> cases{
         {"120", 120},
         {"96 bpm", 96},
         {"\u2669 = 92.5", 92.5},
+        {"1/4 = 100", 100},
+        {"2/2 = 60 (cut time)", 60},
+        {"1/4 =", {}},
         {"Ballad, 60", 60},
         {"Moderato", {}},
         {"", {}},
