@@ -106,7 +106,13 @@ TransportBar::TransportBar(const EditingModel& model, PDFViewer& viewer, QStatus
     tempo_->setRange(play::minTempo, play::maxTempo);
     tempo_->setDecimals(0);
     tempo_->setSuffix(" bpm");
+    tempo_->setToolTip("The tempo; a change while playing takes effect at once");
     addWidget(tempo_);
+    connect(tempo_, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, [this](double bpm) {
+        if (player_ && state_ != play::Position::State::stopped && !starting_.isRunning()) {
+            player_->setTempo(bpm);
+        }
+    });
     addWidget(new QLabel(" Count-in ", this));
     countIn_ = new QComboBox(this);
     countIn_->setObjectName("transportCountIn");
@@ -222,6 +228,9 @@ void TransportBar::started() {
         return;
     }
     player_->play(std::move(*start.performance), startOptions_, startPractice_);
+    if (tempo_->value() != startOptions_.tempo) {
+        player_->setTempo(tempo_->value());  // changed while the song was being performed
+    }
     poll_.start();
 }
 

@@ -257,15 +257,21 @@ std::optional<double> tempoOf(const std::string& text) {
     return bpm;
 }
 
+void checkTempo(double bpm) {
+    if (!(bpm >= minTempo && bpm <= maxTempo)) {
+        throw Error("The tempo " + formatPlainNumber(bpm) + " is out of bounds: from " +
+                    formatPlainNumber(minTempo) + " to " + formatPlainNumber(maxTempo) +
+                    " beats per minute.");
+    }
+}
+
 Performance perform(const Document& doc, const Options& options) {
     if (options.countIn < 0 || options.countIn > maxCountIn) {
         throw Error("The count-in is " + std::to_string(options.countIn) +
                     " bars: it may be 0, 1 or 2.");
     }
-    if (options.tempo && !(*options.tempo >= minTempo && *options.tempo <= maxTempo)) {
-        throw Error("The tempo " + formatPlainNumber(*options.tempo) + " is out of bounds: from " +
-                    formatPlainNumber(minTempo) + " to " + formatPlainNumber(maxTempo) +
-                    " beats per minute.");
+    if (options.tempo) {
+        checkTempo(*options.tempo);
     }
     Performance out;
     out.beatsPerBar = doc.timeSignature;

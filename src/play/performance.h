@@ -78,4 +78,7 @@ double secondsAt(const Performance& performance, long tick);
 // of bounds.
 std::optional<double> tempoOf(const std::string& text);
 
+// Throws Error when `bpm` is outside minTempo to maxTempo (or not a number).
+void checkTempo(double bpm);
+
 }  // namespace quillbar::play

@@ -73,11 +73,12 @@ AudioSettings AudioSettings::fromEnvironment() {
 // The audio thread's share. Members below `commands` are touched by the audio thread only, once
 // the driver runs.
 struct Player::Engine {
-    enum class Kind { play, pause, resume, stop, update };
+    enum class Kind { play, pause, resume, stop, update, tempo };
     struct Command {
         Kind kind;
         std::shared_ptr<const Performance> performance;
         Practice practice;
+        double bpm = 0;  // for tempo
     };
     // A change of what sounds, at the time (on the clock) it is heard.
     struct Mark {
@@ -223,6 +224,17 @@ struct Player::Engine {
                 state = Position::State::stopped;
                 cue.reset();
                 pass = 0;
+                break;
+            case Kind::tempo:
+                // From now on: the pass goes on from where it stands at the new pace. A paused
+                // pass is anchored where it stopped already.
+                if (state == Position::State::playing) {
+                    anchorTick = tickAt(now);
+                    anchorMs = now;
+                }
+                if (state != Position::State::stopped) {
+                    bpm = command.bpm;
+                }
                 break;
             case Kind::update:
                 if (state != Position::State::stopped && performance) {
@@ -500,6 +512,14 @@ bool Player::update(Performance performance) {
     engine_->send(
         {Engine::Kind::update, std::make_shared<const Performance>(std::move(performance)), {}});
     return true;
+}
+
+void Player::setTempo(double bpm) {
+    checkTempo(bpm);
+    options_.tempo = bpm;
+    if (playing_) {
+        engine_->send({Engine::Kind::tempo, nullptr, {}, bpm});
+    }
 }
 
 Position Player::position() const {

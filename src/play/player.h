@@ -88,6 +88,9 @@ class Player {
     bool update(const Document& doc);
     // The same with the document performed already (with options()), e.g. on a worker thread.
     bool update(Performance performance);
+    // Plays on at `bpm` from now (a loop's speed-up goes on from it), and performs later
+    // updates with it. Throws Error when it is out of bounds.
+    void setTempo(double bpm);
     // The options the last play() performs with.
     const Options& options() const { return options_; }
 

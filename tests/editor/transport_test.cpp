@@ -129,6 +129,18 @@ TEST_F(Transport, LoopRepeatsTheSectionAndStopReturnsTheCursor) {
     EXPECT_EQ(p.bar.player()->position().state, play::Position::State::stopped);
 }
 
+TEST_F(Transport, TheTempoControlChangesThePaceWhilePlaying) {
+    Player p;
+    ASSERT_TRUE(p.bar.player()) << p.bar.unavailable().toStdString();
+    p.bar.findChild<QAction*>("transportPlay")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!p.seen.empty(), 10000);
+    EXPECT_EQ(p.bar.player()->position().bpm, 600);
+    p.bar.findChild<QDoubleSpinBox*>("transportTempo")->setValue(450);
+    QTRY_COMPARE_WITH_TIMEOUT(p.bar.player()->position().bpm, 450.0, 5000);
+    EXPECT_EQ(p.bar.state(), play::Position::State::playing);
+    p.bar.stop();
+}
+
 TEST_F(Transport, SpacePlaysAndPausesUnlessATextFieldHasTheFocus) {
     Player p;
     ASSERT_TRUE(p.bar.player()) << p.bar.unavailable().toStdString();

@@ -165,6 +165,33 @@ TEST(Player, PausesResumesAndStops) {
     EXPECT_EQ(player.position(), Position{});
 }
 
+TEST(Player, ATempoChangeTakesEffectAtOnce) {
+    const test::TempDir dir;
+    Player player(fileDriver(dir));
+    Options options;
+    options.countIn = 0;
+    // Blocks of a bar, 1 s each at 240 bpm; at 480 after a third of the first.
+    player.play(simple(4, 4, "240"), options);
+    std::this_thread::sleep_for(330ms);
+    player.setTempo(480);
+    const std::vector<Position> seen = follow(player);
+    std::vector<double> starts;
+    for (const Position& p : seen) {
+        if (p.cue && (starts.empty() || p.cue->block + 1 > starts.size())) {
+            starts.push_back(p.since);
+            if (p.cue->block > 0) {
+                EXPECT_EQ(p.bpm, 480) << p.cue->block;
+            }
+        }
+    }
+    ASSERT_EQ(starts.size(), 4u);
+    for (std::size_t k = 2; k < starts.size(); ++k) {
+        EXPECT_NEAR(starts[k] - starts[k - 1], 500, 30) << k;
+    }
+    EXPECT_EQ(player.options().tempo, 480);
+    EXPECT_THROW(player.setTempo(0), Error);
+}
+
 TEST(Player, AnEditPlaysFromTheNextBarLine) {
     const test::TempDir dir;
     Player player(fileDriver(dir));
