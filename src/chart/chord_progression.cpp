@@ -163,7 +163,8 @@ layout::ItemList ChordProgression::split(double availWidth, double availHeight) 
 }
 
 void ChordProgression::writeChordName(layout::Canvas& canvas, const std::string& name,
-                                      double centre, double middle, double boxWidth) const {
+                                      double centre, double middle, double boxWidth,
+                                      double floor) const {
     const double full = style.chordNameFontSize;
     const double room = std::max(boxWidth - 2 * namePadding, 0.0);
     // The size at which `text` fills the room, never above the style's size.
@@ -184,12 +185,17 @@ void ChordProgression::writeChordName(layout::Canvas& canvas, const std::string&
     if (cut != std::string::npos && name.back() == ')') {
         const std::string_view sounding = std::string_view(name).substr(0, cut);
         const std::string_view shape = std::string_view(name).substr(cut + 1);
-        const double twoLines = std::max(std::min(fitted(sounding), fitted(shape)), smallest);
+        // The two lines share the height between the box's top and the floor, centred in it.
+        const double top = middle + unitHeight / 2;
+        const double tallest = (top - floor - namePadding) / (2 * style.lineSpacing);
+        const double twoLines =
+            std::max(std::min({fitted(sounding), fitted(shape), tallest}), smallest);
         if (twoLines > oneLine) {
+            const double between = (top + floor) / 2;
             const double lineHeight = twoLines * style.lineSpacing;
-            writeText(canvas, style, sounding, twoLines, middle + lineHeight, width, Align::Centre,
+            writeText(canvas, style, sounding, twoLines, between + lineHeight, width, Align::Centre,
                       centre);
-            writeText(canvas, style, shape, twoLines, middle, width, Align::Centre, centre);
+            writeText(canvas, style, shape, twoLines, between, width, Align::Centre, centre);
             return;
         }
     }
@@ -241,13 +247,19 @@ void ChordProgression::draw(layout::Canvas& canvas) {
         }
         beat += length;
         const double centre = chartMargin + (p + length / 2) * b;
+        double floor = bottom;
         if (piece.notes) {
-            writeText(canvas, style, *piece.notes, style.notesFontSize,
-                      bottom + 1.3 * style.notesFontSize, width, Align::Centre, centre);
+            const double notesSize = style.notesFontSize;
+            const double notesLine = bottom + 1.3 * notesSize;
+            writeText(canvas, style, *piece.notes, notesSize, notesLine, width, Align::Centre,
+                      centre);
+            // The notes reach as high as their capitals, three quarters of their size above
+            // their baseline.
+            floor = notesLine - 0.75 * notesSize * style.lineSpacing + 0.75 * notesSize;
         }
         if (piece.chord) {
             const double middle = y0 - r * unitHeight - unitHeight / 2;
-            writeChordName(canvas, piece.chord->name, centre, middle, length * b);
+            writeChordName(canvas, piece.chord->name, centre, middle, length * b, floor);
         }
         placed.push_back({&piece, r, p});
         p += length;

@@ -74,8 +74,9 @@ class ChordProgression : public layout::LayoutItem {
     double beatWidth() const { return style.unitWidth * style.unit; }
     // A block's chord name, centred on the block: at the style's size when it fits the box, else
     // smaller (to two fifths of that size at least), a capo name on two lines when that is larger.
+    // Two lines stay above `floor`: the box's bottom, or the top of the block's notes.
     void writeChordName(layout::Canvas& canvas, const std::string& name, double centre,
-                        double middle, double boxWidth) const;
+                        double middle, double boxWidth, double floor) const;
 
     // Room kept free on each side of a chord name, and how far a name may shrink to fit.
     static constexpr double namePadding = 2;

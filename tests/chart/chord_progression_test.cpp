@@ -182,7 +182,8 @@ TEST(ChordProgression, FitsLongChordNamesToTheirBoxes) {
     ChordProgression progression(style,
                                  {Block(4, chord("C")), Block(2, chord("B\u266D7sus4")),
                                   Block(2, chord("E\u266Dmaj7 (Cmaj7)")),
-                                  Block(1, chord("E\u266Dmaj7\u266F11 (Cmaj7\u266F11)"))},
+                                  Block(1, chord("E\u266Dmaj7\u266F11 (Cmaj7\u266F11)")), Block(3),
+                                  Block(4, chord("B\u266D7sus4 (G7sus4)"), "let ring")},
                                  4);
     progression.wrap(frameA4, 0);
     RecordingCanvas canvas;
@@ -203,7 +204,7 @@ TEST(ChordProgression, FitsLongChordNamesToTheirBoxes) {
             names.push_back({op.text, size, canvas.stringWidth(op.text), op.b});
         }
     }
-    ASSERT_EQ(names.size(), 6u);
+    ASSERT_EQ(names.size(), 9u);
     // A short name keeps the style's size; a long one shrinks to its box, less 2 pt a side.
     EXPECT_EQ(names[0].text, "C");
     EXPECT_EQ(names[0].size, style.chordNameFontSize);
@@ -221,6 +222,12 @@ TEST(ChordProgression, FitsLongChordNamesToTheirBoxes) {
     EXPECT_DOUBLE_EQ(names[4].size, 0.4 * style.chordNameFontSize);
     EXPECT_GT(names[4].width, b - 4);
     EXPECT_EQ(names[5].text, "(Cmaj7\u266F11)");
+    // Over a block's notes the two lines move up: the second line's descenders (a quarter of
+    // its size below the baseline) stay clear of the notes' capitals.
+    ASSERT_EQ(names[6].text, "let ring");
+    EXPECT_EQ(names[7].text, "B\u266D7sus4");
+    EXPECT_EQ(names[8].text, "(G7sus4)");
+    EXPECT_GT(names[8].y - 0.25 * names[8].size, names[6].y + 0.75 * style.notesFontSize);
 }
 
 TEST(ChordProgression, SplitsAfterTheLastWholeLineThatFits) {
