@@ -62,6 +62,20 @@ Playlist readPlaylist(std::string_view bytes, const std::string& sourceName,
 Playlist forEachSong(std::string_view bytes, const std::string& sourceName, const Options& options,
                      const std::function<void(Song&&)>& take);
 
+// The songs of the links in `bytes`, not read: each scrambled link cut into one link a song,
+// which readPlaylist reads as that song alone; an older irealbook:// link, or one that cannot be
+// cut (readPlaylist says why), whole. With the playlist's name. How a songbook of a long
+// playlist reads one song at a time.
+struct SongLink {
+    std::string link;    // with its scheme, percent-encoded
+    bool whole = false;  // the link as found, holding any number of songs
+};
+struct SongLinks {
+    std::string name;
+    std::vector<SongLink> songs;
+};
+SongLinks songLinks(std::string_view bytes);
+
 // The music string's scrambling, both ways.
 std::string unscramble(std::string_view music);
 std::string scramble(std::string_view music);

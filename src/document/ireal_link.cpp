@@ -147,6 +147,7 @@ struct LinkSongs {
     std::string text;
     std::string name;  // the playlist's
     std::vector<SongFields> songs;
+    std::vector<std::string_view> parts;  // each song's text, for a scrambled link
 };
 
 // Fills `out` (not to be moved after: its fields point into its text). Throws Error naming the
@@ -174,6 +175,7 @@ void splitLink(const Link& link, LinkSongs& out) {
             out.name = std::string(parts.back());
             parts.pop_back();
         }
+        out.parts = parts;
         for (const std::string_view part : parts) {
             const std::vector<std::string_view> f = splitOn(part, "=");
             auto field = [&](std::size_t i) { return i < f.size() ? f[i] : std::string_view(); };
@@ -331,6 +333,34 @@ Playlist forEachSong(std::string_view bytes, const std::string& sourceName, cons
         }
     }
     return playlist;
+}
+
+SongLinks songLinks(std::string_view bytes) {
+    SongLinks out;
+    for (const Link& link : findLinks(bytes)) {
+        LinkSongs split;
+        bool cut = false;
+        if (link.scrambled) {
+            try {
+                splitLink(link, split);
+                cut = true;
+            } catch (const Error&) {
+                // read whole, to say why
+            }
+        }
+        if (!cut) {
+            const std::string_view scheme = link.scrambled ? scrambledLink : plainLink;
+            out.songs.push_back({std::string(scheme) + std::string(link.text), true});
+            continue;
+        }
+        if (out.name.empty()) {
+            out.name = split.name;
+        }
+        for (const std::string_view part : split.parts) {
+            out.songs.push_back({std::string(scrambledLink) + percentEncoded(part), false});
+        }
+    }
+    return out;
 }
 
 namespace {

@@ -13,43 +13,12 @@ namespace quillbar {
 
 namespace {
 
-constexpr std::string_view scrambledScheme = "irealb://";
-constexpr std::string_view plainScheme = "irealbook://";
-// Songs of an irealb:// link are apart by this; the playlist's name, when there is one, is last.
-constexpr std::string_view songSeparator = "===";
-
 const Format& irealFormat() {
     const Format* format = formatNamed("ireal");
     if (format == nullptr) {
         throw Error("iReal Pro files cannot be read.");
     }
     return *format;
-}
-
-// A link ends where the text around it takes over: a quote of an HTML attribute, a tag, a space
-// or the end of a line.
-bool endsLink(char c) {
-    return c == '"' || c == '\'' || c == '<' || c == '>' || c == '`' ||
-           static_cast<unsigned char>(c) <= ' ';
-}
-
-// Every link in the bytes, scheme and all, as written (still percent-encoded).
-std::vector<std::string_view> linksIn(std::string_view bytes) {
-    std::vector<std::string_view> links;
-    for (std::size_t at = bytes.find("ireal"); at != std::string_view::npos;
-         at = bytes.find("ireal", at + 1)) {
-        const std::string_view rest = bytes.substr(at);
-        if (!rest.starts_with(scrambledScheme) && !rest.starts_with(plainScheme)) {
-            continue;
-        }
-        std::size_t end = at;
-        while (end < bytes.size() && !endsLink(bytes[end])) {
-            ++end;
-        }
-        links.push_back(bytes.substr(at, end - at));
-        at = end - 1;
-    }
-    return links;
 }
 
 std::string songName(const std::string& sourceName, std::size_t number) {
@@ -65,50 +34,23 @@ SongSources playlistSources(std::string_view bytes, const std::string& sourceNam
         sources.songs.push_back(
             {songName(sourceName, sources.songs.size() + 1), {}, std::move(link), index});
     };
-    for (const std::string_view link : linksIn(bytes)) {
-        std::optional<std::string> text =
-            link.starts_with(scrambledScheme)
-                ? ireal::percentDecoded(link.substr(scrambledScheme.size()))
-                : std::nullopt;
-        if (text && !isValidUtf8(*text)) {
-            text.reset();
-        }
-        if (!text) {
-            // The older links, rare and short, and a link the reader refuses: read whole, to count
-            // their songs or to say why not.
-            ReadOptions options;
-            options.as = &irealFormat();
-            const SongList songs = readSongs(link, sourceName, options);
-            for (std::size_t i = 0; i < songs.songs.size(); ++i) {
-                add(std::string(link), i);
-            }
-            if (sources.playlist.empty()) {
-                sources.playlist = songs.name;
-            }
+    ireal::SongLinks links = ireal::songLinks(bytes);
+    sources.playlist = std::move(links.name);
+    for (ireal::SongLink& link : links.songs) {
+        if (!link.whole) {
+            add(std::move(link.link), 0);
             continue;
         }
-        std::vector<std::string_view> parts;
-        std::string_view body = *text;
-        for (std::size_t cut = body.find(songSeparator);; cut = body.find(songSeparator)) {
-            parts.push_back(body.substr(0, cut));
-            if (cut == std::string_view::npos) {
-                break;
-            }
-            body = body.substr(cut + songSeparator.size());
+        // The older links, rare and short, and a link the reader refuses: read whole, to count
+        // their songs or to say why not.
+        ReadOptions options;
+        options.as = &irealFormat();
+        const SongList songs = readSongs(link.link, sourceName, options);
+        for (std::size_t i = 0; i < songs.songs.size(); ++i) {
+            add(link.link, i);
         }
-        // The last of several parts names the playlist.
-        if (parts.size() > 1) {
-            if (sources.playlist.empty()) {
-                // Control characters read as spaces, as in the songs.
-                sources.playlist = std::string(parts.back());
-                std::replace_if(
-                    sources.playlist.begin(), sources.playlist.end(),
-                    [](char c) { return (c >= 0 && c < 0x20) || c == 0x7F; }, ' ');
-            }
-            parts.pop_back();
-        }
-        for (const std::string_view part : parts) {
-            add(std::string(scrambledScheme) + ireal::percentEncoded(part), 0);
+        if (sources.playlist.empty()) {
+            sources.playlist = songs.name;
         }
     }
     if (sources.songs.empty()) {
