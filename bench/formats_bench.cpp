@@ -1,5 +1,6 @@
 // Reading and writing a large document (1,000 sections of 100 blocks), against libxml2's bare
-// parse of the same file.
+// parse of the same file; reading iReal Pro playlists and songs of growing size, against the
+// percent-decoding of the same bytes.
 
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
@@ -8,6 +9,7 @@
 #include <fstream>
 
 #include "document/file_io.h"
+#include "document/ireal.h"
 #include "document/macro_format.h"
 #include "document/xml_format.h"
 #include "documents.h"
@@ -93,6 +95,66 @@ void BM_LoadMacro(benchmark::State& state) {
                             static_cast<int64_t>(std::filesystem::file_size(files().macro)));
 }
 BENCHMARK(BM_LoadMacro)->Unit(benchmark::kMillisecond);
+
+// The two shared playlists of the tests (104 songs, 40 KB), `copies` times over in one file.
+std::string playlists(int copies) {
+    const std::string dir = std::string(QUILLBAR_SOURCE_DIR) + "/tests/fixtures/ireal/";
+    const std::string one = readFile(dir + "blues50.txt") + "\n" + readFile(dir + "country.txt");
+    std::string all;
+    for (int i = 0; i < copies; ++i) {
+        all += one + "\n";
+    }
+    return all;
+}
+
+// One song of `bars` bars: a turnaround with a repeated bar, a slash chord and a comment.
+std::string longSong(int bars) {
+    static const char* const cycle[] = {"C^7 A-7 |",   "D-7 G7 |", "x |",  "E-7b5 A7b9/G |",
+                                        "<Fine>D-9 |", "G13sus |", "C6 |", "Bh7 E7alt |"};
+    std::string chart = "{*AT44";
+    for (int i = 0; i < bars; ++i) {
+        chart += cycle[i % 8];
+    }
+    chart += "Z";
+    const std::string fields = "Long Song=Writer Some==Medium Swing=C==1r34LbKcu7" +
+                               ireal::scramble(chart) + "=Jazz-Medium Swing=120=1";
+    return "irealb://" + ireal::percentEncoded(fields);
+}
+
+// Every song of the playlists read into documents. Time per byte flat across the sizes is time
+// linear in the file.
+void BM_ReadPlaylist(benchmark::State& state) {
+    const std::string bytes = playlists(static_cast<int>(state.range(0)));
+    std::size_t songs = 0;
+    for (auto _ : state) {
+        const ireal::Playlist playlist = ireal::readPlaylist(bytes, "bench.txt");
+        songs = playlist.songs.size();
+        benchmark::DoNotOptimize(playlist);
+    }
+    state.counters["songs"] = static_cast<double>(songs);
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
+}
+BENCHMARK(BM_ReadPlaylist)->Arg(1)->Arg(8)->Arg(64)->Unit(benchmark::kMillisecond);
+
+// The least any reader of the same bytes does: undo the percent-encoding.
+void BM_PlaylistBareDecode(benchmark::State& state) {
+    const std::string bytes = playlists(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ireal::percentDecoded(bytes));
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
+}
+BENCHMARK(BM_PlaylistBareDecode)->Arg(1)->Arg(8)->Arg(64)->Unit(benchmark::kMillisecond);
+
+// One song of 1,000 and of 10,000 bars (the most a song may have).
+void BM_ReadLongSong(benchmark::State& state) {
+    const std::string link = longSong(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ireal::readPlaylist(link, "bench.txt"));
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(link.size()));
+}
+BENCHMARK(BM_ReadLongSong)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
