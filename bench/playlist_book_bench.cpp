@@ -9,12 +9,7 @@
 //   playlist_book_bench [SONGS...] [--runs N]     (default 104 520 1040, 3 runs each: the median
 //                                                 times and the largest peak memory are shown)
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "child_runs.h"
 #include "document/formats.h"
 #include "document/song_music.h"
 #include "document/song_sources.h"
@@ -29,88 +25,18 @@
 namespace {
 
 namespace fs = std::filesystem;
+using quillbar::bench::ChildRun;
 
-struct Run {
-    double seconds = 0;
-    double cpuSeconds = 0;  // user and system: what other work on the machine does not inflate
-    long peakKiB = 0;
-};
-
-double secondsOf(const timeval& time) {
-    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
-}
-
-Run runCli(const std::vector<std::string>& args) {
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        std::vector<char*> argv{const_cast<char*>(QUILLBAR_CLI)};
-        for (const std::string& arg : args) {
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        }
-        argv.push_back(nullptr);
-        // What the songs' charts cannot keep is said on standard error: not wanted here.
-        std::freopen("/dev/null", "w", stderr);
-        ::execv(QUILLBAR_CLI, argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    // wait4 gives this child's own figures, not the largest of all children so far.
-    ::wait4(pid, &status, 0, &usage);
-    const auto end = std::chrono::steady_clock::now();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "quillbar-cli %s failed (status %d)\n", args.front().c_str(), status);
-        std::exit(1);
-    }
-    return {std::chrono::duration<double>(end - start).count(),
-            secondsOf(usage.ru_utime) + secondsOf(usage.ru_stime), usage.ru_maxrss};
-}
-
-// The median wall and CPU times of `runs` runs, and the largest peak memory.
-Run measure(const std::vector<std::string>& args, int runs) {
-    std::vector<double> times;
-    std::vector<double> cpuTimes;
-    long peak = 0;
-    for (int r = 0; r < runs; ++r) {
-        const Run run = runCli(args);
-        times.push_back(run.seconds);
-        cpuTimes.push_back(run.cpuSeconds);
-        peak = std::max(peak, run.peakKiB);
-    }
-    std::sort(times.begin(), times.end());
-    std::sort(cpuTimes.begin(), cpuTimes.end());
-    return {times[times.size() / 2], cpuTimes[cpuTimes.size() / 2], peak};
-}
-
-int pagesOf(const fs::path& pdf) {
-    // Each page object of cairo's PDF is "/Type /Page" followed by a non-s character.
-    std::ifstream in(pdf, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    int pages = 0;
-    for (std::size_t at = bytes.find("/Type /Page"); at != std::string::npos;
-         at = bytes.find("/Type /Page", at + 1)) {
-        pages += bytes.compare(at, 12, "/Type /Pages") != 0;
-    }
-    return pages;
+// `quillbar-cli ARGS...`, what the songs' charts cannot keep (said on standard error) unwanted.
+ChildRun measure(std::vector<std::string> args, int runs) {
+    args.insert(args.begin(), QUILLBAR_CLI);
+    return quillbar::bench::measure(args, runs, true);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<int> sizes;
-    int runs = 3;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--runs" && i + 1 < argc) {
-            runs = std::max(1, std::atoi(argv[++i]));
-        } else if (std::atoi(arg.c_str()) > 0) {
-            sizes.push_back(std::atoi(arg.c_str()));
-        }
-    }
-    if (sizes.empty()) {
-        sizes = {104, 520, 1040};
-    }
+    const auto [sizes, runs] = quillbar::bench::sizesAndRuns(argc, argv, {104, 520, 1040});
 
     // The songs of the shared playlists, each its own link, cycled through for larger playlists.
     std::vector<quillbar::SongSource> pool;
@@ -141,9 +67,9 @@ int main(int argc, char** argv) {
     double renderCpu = 0;
     long renderPeak = 0;
     for (std::size_t i = 0; i < pool.size(); ++i) {
-        const Run run = measure({"render", (dir / songFile(static_cast<int>(i))).string(),
-                                 (dir / "alone.pdf").string()},
-                                runs);
+        const ChildRun run = measure({"render", (dir / songFile(static_cast<int>(i))).string(),
+                                      (dir / "alone.pdf").string()},
+                                     runs);
         renderSeconds += run.seconds;
         renderCpu += run.cpuSeconds;
         renderPeak = std::max(renderPeak, run.peakKiB);
@@ -177,12 +103,12 @@ int main(int argc, char** argv) {
             html << "Bench%20" << size << "\">Bench</a></body></html>\n";
         }
         const fs::path pdf = dir / "book.pdf";
-        const Run book =
+        const ChildRun book =
             measure({"book", pdf.string(), playlist.string(), "--fill-voicings"}, runs);
-        const int pages = pagesOf(pdf);
-        const Run files = measure({"book", pdf.string(), "--list", list.string(), "--title",
-                                   "Bench " + std::to_string(size)},
-                                  runs);
+        const int pages = quillbar::bench::pdfPages(pdf);
+        const ChildRun files = measure({"book", pdf.string(), "--list", list.string(), "--title",
+                                        "Bench " + std::to_string(size)},
+                                       runs);
         std::printf(
             "| %d | %d | %.3f s | %.2f ms | %.2f ms | %.1f MiB | %.2f ms | %.2f ms | %.1f "
             "MiB | %.2f |\n",

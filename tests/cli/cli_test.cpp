@@ -665,10 +665,7 @@ TEST(CliChordPro, RendersASongOfEightGridsInOneCommand) {
     const test::PdfDocument pdf = test::readPdf(readText(output));
     ASSERT_FALSE(pdf.pages.empty());
     EXPECT_EQ(pdf.title, "The Lighthouse Keeper");
-    std::string text;
-    for (const test::PdfPage& page : pdf.pages) {
-        text += page.allText() + "\n";
-    }
+    const std::string text = pdf.allText();
     for (const char* expected :
          {"a reel in three parts", "Composer: Wren Abernathy", "Arranger: Tomas Oduya",
           "Guitar chord voicings", "Intro", "Verse 1", "Chorus", "Verse 2", "Bridge", "Solo",

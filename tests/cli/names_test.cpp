@@ -17,11 +17,7 @@ using test::writeText;
 const std::string cli = QUILLBAR_CLI;
 
 std::string pdfText(const std::string& bytes) {
-    std::string text;
-    for (const test::PdfPage& page : test::readPdf(bytes).pages) {
-        text += page.allText() + "\n";
-    }
-    return text;
+    return test::readPdf(bytes).allText();
 }
 
 bool holds(const std::string& text, const std::string& part) {

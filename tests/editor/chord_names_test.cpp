@@ -27,12 +27,8 @@ std::string previewText(const DocumentWindow& window) {
         return {};
     }
     const QByteArray& pdf = *window.lastPreview();
-    std::string text;
-    for (const test::PdfPage& page :
-         test::readPdf(std::string(pdf.constData(), static_cast<std::size_t>(pdf.size()))).pages) {
-        text += page.allText() + "\n";
-    }
-    return text;
+    return test::readPdf(std::string(pdf.constData(), static_cast<std::size_t>(pdf.size())))
+        .allText();
 }
 
 bool previewHolds(const DocumentWindow& window, const std::string& part) {

@@ -119,6 +119,14 @@ std::string PdfPage::allText() const {
     return all;
 }
 
+std::string PdfDocument::allText() const {
+    std::string all;
+    for (const PdfPage& page : pages) {
+        all += page.allText() + "\n";
+    }
+    return all;
+}
+
 PdfDocument readPdf(const std::string& bytes) {
     fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
     if (ctx == nullptr) {

@@ -45,6 +45,9 @@ struct PdfDocument {
     std::vector<PdfOutlineEntry> outline;  // in reading order, children after their parent
     std::string title;                     // from the document information
     std::string creator;
+
+    // Every page's text, a blank line after each page.
+    std::string allText() const;
 };
 
 // Throws std::runtime_error when MuPDF cannot read the bytes.
