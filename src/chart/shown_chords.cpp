@@ -22,11 +22,8 @@ std::optional<music::Key> namingKey(const Document& document, const Style& style
     if (!numbered && !document.capo) {
         return std::nullopt;
     }
-    if (document.key) {
-        return document.key;
-    }
-    std::optional<music::Key> key = detectKey(document);
-    if (key && numbered) {
+    const std::optional<music::Key> key = keyOfSong(document);
+    if (key && numbered && !document.key) {
         report.add("The song sets no key: its chords are numbered in " + music::keyName(*key) +
                    ", the key of its first chord.");
     }

@@ -108,7 +108,7 @@ std::string transposeForVerb(Document& document, const music::TransposeRequest& 
         return describe(quillbar::transposeDocument(document, request));
     } catch (const music::KeyModeError&) {
         // The target key is fine; what the song's key was taken to be is not what the user meant.
-        const music::Key from = request.from.value_or(detectKey(document).value_or(music::Key{}));
+        const music::Key from = request.from.value_or(keyOfSong(document).value_or(music::Key{}));
         const auto mode = [](const music::Key& key) { return key.minor ? "minor" : "major"; };
         refuseOption("--to", "needs a key of the song's mode: " + music::keyName(*request.to) +
                                  " is " + mode(*request.to) + " and the song's key, " +

@@ -27,6 +27,10 @@ std::optional<music::Key> detectKey(const Document& document) {
     return std::nullopt;
 }
 
+std::optional<music::Key> keyOfSong(const Document& document) {
+    return document.key ? document.key : detectKey(document);
+}
+
 namespace {
 
 // The song's stated key moved as its chords are: the target key when the song was moved from its
@@ -49,9 +53,7 @@ music::Key movedKey(const music::Key& key, const music::Transposition& transposi
 
 TransposeResult transposeDocument(Document& document, const music::TransposeRequest& request) {
     const music::Transposition transposition =
-        music::transpositionFor(request, request.from   ? std::nullopt
-                                         : document.key ? document.key
-                                                        : detectKey(document));
+        music::transpositionFor(request, request.from ? std::nullopt : keyOfSong(document));
     TransposeResult result{transposition.from(), transposition.to(), {}};
 
     // Every chord once, those of the chord list first: a block may hold a copy of its own.

@@ -18,6 +18,9 @@ namespace quillbar {
 // name is a chord's, else of the first such chord in the chord list.
 std::optional<music::Key> detectKey(const Document& document);
 
+// The key the song is in: the one the document states, else detectKey's.
+std::optional<music::Key> keyOfSong(const Document& document);
+
 // A transposition the document cannot take: two chords would end with one name.
 class TranspositionError : public Error {
   public:

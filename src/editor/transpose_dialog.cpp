@@ -45,7 +45,7 @@ void selectKey(QComboBox* combo, const music::Key& key) {
 }  // namespace
 
 TransposeDialog::TransposeDialog(const Document& document, QWidget* parent)
-    : QDialog(parent), detected_(detectKey(document)) {
+    : QDialog(parent), songKey_(keyOfSong(document)) {
     setWindowTitle("Transpose");
     bySemitonesButton = new QRadioButton("By &semitones:", this);
     semitonesSpinBox = new QSpinBox(this);
@@ -67,7 +67,7 @@ TransposeDialog::TransposeDialog(const Document& document, QWidget* parent)
     form->addRow("Prefer:", spellingComboBox);
     form->addRow("Result:", resultLabel);
     auto* layout = new QVBoxLayout(this);
-    if (!detected_) {
+    if (!songKey_) {
         layout->addWidget(new QLabel("No chord names a key: the song is taken to be in C.", this));
     }
     layout->addLayout(form);
@@ -79,7 +79,7 @@ TransposeDialog::TransposeDialog(const Document& document, QWidget* parent)
             songKeyComboBox->addItem(qt(music::keyName(key)));
         }
     }
-    const music::Key songKey = detected_.value_or(music::Key{});
+    const music::Key songKey = songKey_.value_or(music::Key{});
     if (songKeyComboBox->findText(qt(music::keyName(songKey))) < 0) {
         // A key written with more sharps or flats than it needs, such as A♯: offered as written.
         songKeyComboBox->insertItem(0, qt(music::keyName(songKey)));
@@ -136,7 +136,7 @@ music::TransposeRequest TransposeDialog::request() const {
     }
     const std::optional<music::Key> songKey =
         music::parseKey(songKeyComboBox->currentText().toStdString());
-    if (songKey && !(detected_ && *songKey == *detected_)) {
+    if (songKey && !(songKey_ && *songKey == *songKey_)) {
         request.from = songKey;
     }
     request.prefer =
@@ -147,7 +147,7 @@ music::TransposeRequest TransposeDialog::request() const {
 void TransposeDialog::showResult() {
     const music::TransposeRequest asked = request();
     try {
-        const music::Transposition step = music::transpositionFor(asked, detected_);
+        const music::Transposition step = music::transpositionFor(asked, songKey_);
         resultLabel->setText(qt(music::keyName(step.from()) + " to " + music::keyName(step.to())));
         buttons->button(QDialogButtonBox::Ok)->setEnabled(true);
     } catch (const std::exception& error) {

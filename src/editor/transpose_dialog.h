@@ -39,7 +39,8 @@ class TransposeDialog : public QDialog {
     void fillKeys();
     void showResult();
 
-    std::optional<music::Key> detected_;
+    // The key the song is in: the one it states, else the one its chords suggest.
+    std::optional<music::Key> songKey_;
 };
 
 }  // namespace quillbar

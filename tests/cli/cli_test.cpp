@@ -612,6 +612,15 @@ TEST(CliTranspose, RefusesCollisionsAndWrongUsage) {
         EXPECT_NE(result.err.find("Usage: quillbar-cli " + args.front()), std::string::npos);
         EXPECT_EQ(result.out, "") << fragment;
     }
+    // A song that states its key is in that key, not its first chord's: the refusal names it.
+    std::string stated = readText(lanterns);
+    stated.insert(stated.find("</tempo>") + 8, "<key>Em</key>");
+    const auto statedSong = dir / "stated.qbml";
+    writeText(statedSong, stated);
+    result = run(cli, {"transpose", statedSong.string(), "-", "--to", "A"});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_NE(result.err.find("A is major and the song's key, Em, is minor"), std::string::npos)
+        << result.err;
 }
 
 std::string pdfText(const std::string& bytes) {
