@@ -1,19 +1,12 @@
 #include "chart/shown_chords.h"
 
 #include "document/song_music.h"
+#include "document/text.h"
 #include "music/chord_names.h"
 
 namespace quillbar {
 
 namespace {
-
-std::string joined(const VoicingList& marks) {
-    std::string text;
-    for (std::size_t i = 0; i < marks.size(); ++i) {
-        text += (i == 0 ? "" : ",") + marks[i];
-    }
-    return text;
-}
 
 // The key names are read in and shapes moved from, when the style or a capo needs one: the song's,
 // else the one its chords suggest, which `report` is told of when the names are numbered by it.
@@ -31,7 +24,7 @@ std::optional<music::Key> namingKey(const Document& document, const Style& style
 }
 
 std::string unmovedNote(const Chord& chord, const VoicingList& marks, int capo) {
-    return "The guitar voicing of chord " + chord.name + " (" + joined(marks) +
+    return "The guitar voicing of chord " + chord.name + " (" + join(marks, ",") +
            ") cannot be fingered behind the capo at fret " + std::to_string(capo) +
            ": it is drawn as written.";
 }

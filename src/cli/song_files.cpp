@@ -3,19 +3,11 @@
 #include <string_view>
 
 #include "common/utf8.h"
+#include "document/text.h"
 
 namespace quillbar::cli {
 
 namespace {
-
-std::string lowerCase(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return text;
-}
 
 bool isControl(char32_t cp) {
     return cp < 0x20 || (cp >= 0x7F && cp < 0xA0) || cp == 0x2028 || cp == 0x2029;
@@ -77,10 +69,10 @@ std::string SongFileNames::next(const std::string& title, const std::string& fal
         base = "Song";
     }
     std::string name = base + "." + extension_;
-    for (int copy = 2; taken_.count(lowerCase(name)) > 0; ++copy) {
+    for (int copy = 2; taken_.count(lowerAscii(name)) > 0; ++copy) {
         name = base + " (" + std::to_string(copy) + ")." + extension_;
     }
-    taken_.insert(lowerCase(name));
+    taken_.insert(lowerAscii(name));
     return name;
 }
 

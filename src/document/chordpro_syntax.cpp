@@ -42,16 +42,6 @@ std::vector<SourceLine> sourceLines(std::string_view text) {
     }
 }
 
-std::string lowerAscii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return out;
-}
-
 bool isNoChord(std::string_view token) {
     const std::string lower = lowerAscii(token);
     return lower == "n.c." || lower == "nc";

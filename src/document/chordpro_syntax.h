@@ -37,7 +37,6 @@ struct BarLine {
 // on with the next line, whose leading white space is dropped.
 std::vector<SourceLine> sourceLines(std::string_view text);
 
-std::string lowerAscii(std::string_view text);
 // N.C. or NC, in any letter case: a block without a chord.
 bool isNoChord(std::string_view token);
 

@@ -1,12 +1,14 @@
 #include "formats.h"
 
 #include <algorithm>
+#include <fstream>
 
 #include "chordpro_reader.h"
 #include "chordpro_writer.h"
 #include "file_io.h"
 #include "ireal.h"
 #include "macro_format.h"
+#include "text.h"
 #include "xml_format.h"
 
 namespace quillbar {
@@ -73,12 +75,6 @@ const std::vector<Format>& table() {
     return all;
 }
 
-std::string lowerCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 }  // namespace
 
 std::string Format::filter() const {
@@ -118,7 +114,7 @@ const Format* formatNamed(std::string_view id) {
 }
 
 const Format* formatOf(const std::filesystem::path& path) {
-    const std::string extension = lowerCase(path.extension().string());
+    const std::string extension = lowerAscii(path.extension().string());
     if (extension.size() < 2) {
         return nullptr;
     }
@@ -133,19 +129,41 @@ const Format* formatOf(const std::filesystem::path& path) {
 
 namespace {
 
-const Format& readerFor(const std::filesystem::path& path, std::string_view bytes,
-                        const ReadOptions& options) {
+// The format a file is read in: `options.as`, else the one its name's extension gives when that
+// reads; for a name no format claims, iReal Pro when the file starts with a link (`start` gives
+// its first bytes, asked only then), else the document's own format.
+template <typename Start>
+const Format& chooseReader(const std::filesystem::path& path, const Start& start,
+                           const ReadOptions& options) {
     const Format* format = options.as != nullptr ? options.as : formatOf(path);
     if (format != nullptr && format->reads()) {
         return *format;
     }
-    if (options.as == nullptr && ireal::startsWithLink(bytes)) {
+    if (options.as == nullptr && ireal::startsWithLink(start())) {
         return *formatNamed("ireal");
     }
     return nativeFormat();
 }
 
+const Format& readerFor(const std::filesystem::path& path, std::string_view bytes,
+                        const ReadOptions& options) {
+    return chooseReader(
+        path, [bytes] { return bytes; }, options);
+}
+
 }  // namespace
+
+const Format& formatToRead(const std::filesystem::path& path, const ReadOptions& options) {
+    const auto start = [&path] {
+        // Enough of the file for white space, a byte order mark and the scheme.
+        std::ifstream in(path, std::ios::binary);
+        std::string bytes(4096, '\0');
+        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+        return bytes;
+    };
+    return chooseReader(path, start, options);
+}
 
 ReadResult readDocument(std::string_view bytes, const std::string& sourceName,
                         const ReadOptions& options) {
@@ -164,9 +182,7 @@ SongList readSongs(std::string_view bytes, const std::string& sourceName,
     const Format& format = readerFor({}, bytes, options);
     SongList list;
     if (format.id != "ireal") {
-        ReadResult song;
-        song.document = format.read(bytes, sourceName, song.report);
-        list.songs.push_back(std::move(song));
+        list.songs.push_back(readDocument(bytes, sourceName, {&format, options.skipBad}));
         return list;
     }
     ireal::Playlist playlist = ireal::readPlaylist(bytes, sourceName, {options.skipBad});

@@ -73,6 +73,11 @@ struct ReadResult {
     Report report;  // what the reader could not keep as written
 };
 
+// The format readDocument reads the file at `path` in: by `options.as` or the name's extension,
+// and for a name no format claims, iReal Pro when the file starts with a link (only its start is
+// read), else the document's own format.
+const Format& formatToRead(const std::filesystem::path& path, const ReadOptions& options = {});
+
 // Reads a whole file in the format its name (or `options.as`) gives. Messages name the file by
 // `path` as given ("songs/verse/in.qbml, line 1: ..."). Throws Error.
 ReadResult readDocument(const std::filesystem::path& path, const ReadOptions& options = {});

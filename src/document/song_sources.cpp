@@ -1,9 +1,5 @@
 #include "song_sources.h"
 
-#include <algorithm>
-#include <fstream>
-#include <optional>
-
 #include "common/error.h"
 #include "file_io.h"
 #include "ireal.h"
@@ -14,11 +10,7 @@ namespace quillbar {
 namespace {
 
 const Format& irealFormat() {
-    const Format* format = formatNamed("ireal");
-    if (format == nullptr) {
-        throw Error("iReal Pro files cannot be read.");
-    }
-    return *format;
+    return *formatNamed("ireal");  // always in the table
 }
 
 std::string songName(const std::string& sourceName, std::size_t number) {
@@ -57,24 +49,6 @@ SongSources playlistSources(std::string_view bytes, const std::string& sourceNam
         throw Error(sourceName + ": no iReal Pro song was found in it.");
     }
     return sources;
-}
-
-const Format& formatToRead(const std::filesystem::path& path, const ReadOptions& options) {
-    const Format* format = options.as != nullptr ? options.as : formatOf(path);
-    if (format != nullptr && format->reads()) {
-        return *format;
-    }
-    if (options.as == nullptr) {
-        // Enough of the file for white space, a byte order mark and the scheme.
-        std::ifstream in(path, std::ios::binary);
-        std::string start(4096, '\0');
-        in.read(start.data(), static_cast<std::streamsize>(start.size()));
-        start.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
-        if (ireal::startsWithLink(start)) {
-            return irealFormat();
-        }
-    }
-    return nativeFormat();
 }
 
 SongSources songSources(const std::filesystem::path& path, const ReadOptions& options) {

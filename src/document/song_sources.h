@@ -28,11 +28,6 @@ struct SongSources {
     std::vector<SongSource> songs;
 };
 
-// The format readDocument reads the file at `path` in: by `options.as` or the name's extension,
-// and for a name no format claims, iReal Pro when the file starts with a link (only its start is
-// read), else the document's own format.
-const Format& formatToRead(const std::filesystem::path& path, const ReadOptions& options = {});
-
 // The sources of a file's songs, its format chosen as readDocument chooses it: one for a song
 // file (nothing is read but, for a name no format claims, its start), one a song of an iReal Pro
 // playlist (the file is read and cut up, no song is read). Throws Error when the playlist cannot

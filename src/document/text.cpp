@@ -209,6 +209,16 @@ std::string formatNumber(double value) {
     return out;
 }
 
+std::string lowerAscii(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return out;
+}
+
 std::string formatPlainNumber(double value) {
     std::string text = formatNumber(value);
     if (text.size() > 2 && text.compare(text.size() - 2, 2, ".0") == 0) {

@@ -24,6 +24,8 @@ std::size_t codePointCount(std::string_view text);
 std::string_view trim(std::string_view text);
 std::vector<std::string_view> split(std::string_view text, char separator);
 std::string join(const std::vector<std::string>& items, std::string_view separator);
+// The text with A to Z made lower case, every other byte as it is.
+std::string lowerAscii(std::string_view text);
 
 // A decimal floating-point number, with optional white space around it and an optional sign.
 // Infinities, not-a-number and anything else that is not a finite decimal give nullopt.
