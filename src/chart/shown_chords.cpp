@@ -45,11 +45,13 @@ Report chordNameNotes(const Document& document, const Style& style) {
     return report;
 }
 
-ShownChords::ShownChords(const Document& document, const Style& style) : style_(style) {
-    capo_ = document.capo;
-    key_ = namingKey(document, style, report_);
-    if (capo_) {
-        shapes_ = music::capoShapes(key_.value_or(music::Key{}), *capo_);
+ShownChords::ShownChords(const Document& document, const Style& style)
+    : style_(style), report_(chordNameNotes(document, style)) {
+    const std::optional<int> capo = document.capo;
+    Report sameNotes;  // those report_ holds already
+    key_ = namingKey(document, style, sameNotes);
+    if (capo) {
+        shapes_ = music::capoShapes(key_.value_or(music::Key{}), *capo);
     }
 
     const auto addGridChord = [this](const ChordPtr& chord) {
@@ -78,11 +80,8 @@ ShownChords::ShownChords(const Document& document, const Style& style) : style_(
         }
         const std::string sounds = sounding(chord->name);
         std::optional<VoicingList> moved;
-        if (capo_) {
-            moved = music::underCapo(*marks, *capo_);
-            if (!moved) {
-                report_.add(unmovedNote(*chord, *marks, *capo_));
-            }
+        if (capo) {
+            moved = music::underCapo(*marks, *capo);  // else said in report_
         }
         const std::string heading = moved ? shape(chord->name) : sounds;
         if (!moved && heading == chord->name) {

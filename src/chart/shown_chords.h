@@ -59,7 +59,6 @@ class ShownChords {
   private:
     const Style& style_;
     std::optional<music::Key> key_;
-    std::optional<int> capo_;
     std::optional<music::Transposition> shapes_;
     std::map<std::string, ChordPtr, std::less<>> gridChords_;
     std::vector<ChordPtr> guitar_;
