@@ -43,10 +43,8 @@ music::Key movedKey(const music::Key& key, const music::Transposition& transposi
     if (const std::optional<music::Key> moved = name ? music::parseSongKey(*name) : std::nullopt) {
         return *moved;
     }
-    const int interval =
-        music::pitchClass(transposition.to().tonic) - music::pitchClass(transposition.from().tonic);
-    return music::plainestKey((music::pitchClass(key.tonic) + interval + 12) % 12, key.minor,
-                              music::Spelling::Flats);
+    return music::plainestKey((music::pitchClass(key.tonic) + transposition.semitones()) % 12,
+                              key.minor, music::Spelling::Flats);
 }
 
 }  // namespace
