@@ -54,7 +54,7 @@ DocumentWindow::DocumentWindow(Document d, Style s, std::optional<QString> filen
     bindMarks();
     bindChordNames();
     bindModel();
-    addIRealActions();
+    bindIRealActions();
     restoreWindowState();
     if (const QStringList gone = recentFiles.dropMissing(); !gone.isEmpty()) {
         statusBar()->showMessage(
@@ -116,12 +116,11 @@ bool DocumentWindow::eventFilter(QObject* watched, QEvent* event) {
         auto* key = static_cast<QKeyEvent*>(event);
         const QKeySequence pressed(key->key() | static_cast<int>(key->modifiers()));
         QList<QAction*> actions = {
-            ui->actionNew,       ui->actionOpen,   ui->actionSave,    ui->actionSave_as,
-            ui->actionSave_PDF,  ui->actionPrint,  ui->actionClose,   ui->actionUndo,
-            ui->actionRedo,      ui->actionZoomIn, ui->actionZoomOut, ui->actionFitWidth,
-            ui->actionTranspose,
+            ui->actionNew,       ui->actionOpen,           ui->actionSave,    ui->actionSave_as,
+            ui->actionSave_PDF,  ui->actionPrint,          ui->actionClose,   ui->actionUndo,
+            ui->actionRedo,      ui->actionZoomIn,         ui->actionZoomOut, ui->actionFitWidth,
+            ui->actionTranspose, ui->actionPasteIRealLink,
         };
-        actions << findChild<QAction*>("actionPasteIRealLink");
         for (QAction* action : actions) {
             for (const QKeySequence& shortcut : action->shortcuts()) {
                 if (shortcut.matches(pressed) == QKeySequence::ExactMatch) {

@@ -170,8 +170,8 @@ class DocumentWindow : public QMainWindow {
     // The song to open of those read: the only one, or the one picked from the list of a
     // playlist; nothing when the list is cancelled (window_ireal.cpp).
     std::optional<std::size_t> chooseSong(const SongList& songs, const QString& source);
-    // Adds Edit ▸ Paste iReal Pro Link to the menu (window_ireal.cpp).
-    void addIRealActions();
+    // Connects Edit ▸ Paste iReal Pro Link (window_ireal.cpp).
+    void bindIRealActions();
     // Opens the file, or says in a box that it cannot be opened.
     void openOrReport(const QString& filePath);
     bool saveFile(const QString& filePath);

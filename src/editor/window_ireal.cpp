@@ -42,16 +42,9 @@ std::string clipboardLinks() {
 
 }  // namespace
 
-void DocumentWindow::addIRealActions() {
-    auto* paste = new QAction("Paste iReal Pro &Link", this);
-    paste->setObjectName("actionPasteIRealLink");
-    paste->setShortcut(QKeySequence("Ctrl+Shift+V"));
-    paste->setStatusTip("Open the song of an irealb:// link copied from iReal Pro or a web page");
-    const QList<QAction*> actions = ui->menuEdit->actions();
-    const int after = actions.indexOf(ui->actionPaste);
-    ui->menuEdit->insertAction(
-        after >= 0 && after + 1 < actions.size() ? actions[after + 1] : nullptr, paste);
-    connect(paste, &QAction::triggered, this, &DocumentWindow::menuEditPasteIRealLinkAction);
+void DocumentWindow::bindIRealActions() {
+    connect(ui->actionPasteIRealLink, &QAction::triggered, this,
+            &DocumentWindow::menuEditPasteIRealLinkAction);
 }
 
 std::optional<std::size_t> DocumentWindow::chooseSong(const SongList& songs,
