@@ -255,27 +255,26 @@ void addPageOptions(CLI::App& verb, Style& style) {
         ->type_name("NAME");
 }
 
+// The name styles by their command-line words.
+const OrderedDict<music::NameStyle>& nameStyleDict() {
+    static const OrderedDict<music::NameStyle> dict = [] {
+        OrderedDict<music::NameStyle> styles;
+        for (const music::NameStyleEntry& entry : music::nameStyles()) {
+            styles.emplace_back(std::string(entry.id), entry.style);
+        }
+        return styles;
+    }();
+    return dict;
+}
+
 void addNameOptions(CLI::App& verb, Style& style) {
-    std::string ids;
-    std::string sentence;
-    const std::vector<music::NameStyleEntry>& styles = music::nameStyles();
-    for (std::size_t i = 0; i < styles.size(); ++i) {
-        ids += (i == 0 ? "" : "|") + std::string(styles[i].id);
-        sentence += (i == 0                   ? ""
-                     : i + 1 == styles.size() ? " or "
-                                              : ", ") +
-                    std::string(styles[i].id);
-    }
     check(verb.add_option_function<std::string>(
                   "--names",
-                  [&style](const std::string& id) { style.names = *music::parseNameStyle(id); },
+                  [&style](const std::string& id) { style.names = *lookup(nameStyleDict(), id); },
                   "how chord names are shown: as written, in jazz symbols, as Nashville numbers "
                   "or Roman numerals in the song's key (default written)")
-              ->type_name(ids),
-          [sentence](const std::string& text) -> std::string {
-              return music::parseNameStyle(text) ? ""
-                                                 : "needs " + sentence + ", not " + inQuotes(text);
-          });
+              ->type_name(namesOf(nameStyleDict(), false)),
+          oneOf(nameStyleDict()));
     check(verb.add_option_function<std::string>(
                   "--capo-names",
                   [&style](const std::string& name) {
