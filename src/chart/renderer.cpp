@@ -170,10 +170,6 @@ layout::ItemList Renderer::items() const {
     return items;
 }
 
-Report Renderer::notes() const {
-    return chordNameNotes(document, style);
-}
-
 void Renderer::draw(layout::Canvas& canvas, BlockMap* blocks) const {
     if (blocks) {
         blocks->clear();

@@ -64,9 +64,6 @@ class Renderer {
 
     // What one render lays out.
     layout::ItemList items() const;
-    // What the chart says of its chord names: the key it read them in when the song sets none,
-    // and the guitar voicings it could not move under the capo (see ShownChords).
-    Report notes() const;
     // Lays the chart out on any canvas whose first page is open; `blocks`, when given, gets
     // where each block was drawn.
     void draw(layout::Canvas& canvas, BlockMap* blocks = nullptr) const;

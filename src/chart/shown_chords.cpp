@@ -45,11 +45,10 @@ Report chordNameNotes(const Document& document, const Style& style) {
     return report;
 }
 
-ShownChords::ShownChords(const Document& document, const Style& style)
-    : style_(style), report_(chordNameNotes(document, style)) {
+ShownChords::ShownChords(const Document& document, const Style& style) : style_(style) {
     const std::optional<int> capo = document.capo;
-    Report sameNotes;  // those report_ holds already
-    key_ = namingKey(document, style, sameNotes);
+    Report notes;  // chordNameNotes says them
+    key_ = namingKey(document, style, notes);
     if (capo) {
         shapes_ = music::capoShapes(key_.value_or(music::Key{}), *capo);
     }
@@ -81,7 +80,7 @@ ShownChords::ShownChords(const Document& document, const Style& style)
         const std::string sounds = sounding(chord->name);
         std::optional<VoicingList> moved;
         if (capo) {
-            moved = music::underCapo(*marks, *capo);  // else said in report_
+            moved = music::underCapo(*marks, *capo);  // else said by chordNameNotes
         }
         const std::string heading = moved ? shape(chord->name) : sounds;
         if (!moved && heading == chord->name) {

@@ -2,8 +2,8 @@
 
 // The chords as a chart shows them: their names in the style's way (music::shownName) and, with a
 // capo, the guitar's shapes. Made once a render from the document and the style; every item that
-// draws a chord's name (the grid, the guitar and the piano charts) takes it from here, and what the
-// names needed to know or could not do is said in the report.
+// draws a chord's name (the grid, the guitar and the piano charts) takes it from here; what the
+// names needed to know or could not do, chordNameNotes says.
 //
 // With a capo at fret c the guitar chart shows each voicing moved down c frets, named by its shape
 // (spelled in the shapes' key, music::capoShapes) with the name it sounds as below; a voicing that
@@ -53,9 +53,6 @@ class ShownChords {
     // The chords of the piano chart, those with a piano voicing, named as they sound.
     const std::vector<ChordPtr>& piano() const { return piano_; }
 
-    // The key the names were read in when the song sets none, and the voicings left as written.
-    const Report& report() const { return report_; }
-
   private:
     const Style& style_;
     std::optional<music::Key> key_;
@@ -64,11 +61,11 @@ class ShownChords {
     std::vector<ChordPtr> guitar_;
     std::vector<std::string> guitarSounding_;
     std::vector<ChordPtr> piano_;
-    Report report_;
 };
 
-// The report a ShownChords of the document and style would give, without naming any chord: what a
-// render says of its names, cheaply enough to ask after every edit.
+// What a render says of its chord names, without naming any chord, cheaply enough to ask after
+// every edit: the key they are numbered in when the song sets none, and the guitar voicings the
+// capo leaves as written.
 Report chordNameNotes(const Document& document, const Style& style);
 
 }  // namespace quillbar

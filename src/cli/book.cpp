@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "chart/renderer.h"
+#include "chart/shown_chords.h"
 #include "chart/songbook.h"
 #include "chart/style.h"
 #include "common/error.h"
@@ -312,7 +313,7 @@ void makeBook(BookRequest& request) {
         // And what its chord names needed: the key they are read in, the voicings the capo
         // left as written.
         if (!again) {
-            if (const Report notes = Renderer(read.document, style).notes(); !notes.empty()) {
+            if (const Report notes = chordNameNotes(read.document, style); !notes.empty()) {
                 progressLine.clear();
                 printReport(name, notes);
             }

@@ -13,6 +13,7 @@
 #include "chart/export.h"
 #include "chart/renderer.h"
 #include "chart/resources.h"
+#include "chart/shown_chords.h"
 #include "chart/style.h"
 #include "common/error.h"
 #include "document/text.h"
@@ -197,7 +198,7 @@ void render(const RenderRequest& request) {
         writeOutput(path.string(), bytes);
     });
     // The key the names were read in, the voicings the capo left as written.
-    printReport(inputName(request.input), Renderer(document, request.style).notes());
+    printReport(song.name, chordNameNotes(document, request.style));
     if (!transposed.empty()) {
         (request.output == "-" ? std::cerr : std::cout) << transposed << "\n";
     }

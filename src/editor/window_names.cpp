@@ -6,7 +6,7 @@
 #include <QSettings>
 #include <QStatusBar>
 
-#include "chart/renderer.h"
+#include "chart/shown_chords.h"
 #include "editor/application.h"
 #include "editor/document_window.h"
 #include "editor/window_support.h"
@@ -88,7 +88,7 @@ void DocumentWindow::chooseChordNames(music::NameStyle names, CapoNames capoName
 
 void DocumentWindow::sayChordNameNotes() {
     QStringList lines;
-    for (const std::string& note : Renderer(model_.document(), model_.style()).notes().notes) {
+    for (const std::string& note : chordNameNotes(model_.document(), model_.style()).notes) {
         lines.append(qt(note));
     }
     // Said when it changes, not at every keystroke.

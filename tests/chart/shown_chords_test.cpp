@@ -88,12 +88,10 @@ TEST(ShownChords, CapoShowsShapesInTheGuitarChartAndBothNamesInTheGrid) {
     EXPECT_EQ(both.piano, Texts{"E♭"});  // never moved
     EXPECT_EQ(both.grid, (Texts{"E♭ (C)", "B♭7 (G7)", "N.C."}));
     EXPECT_EQ(both.headings.front(), "Guitar chord voicings, capo 3");
-    const Report notes = Renderer(document, Style{}).notes();
+    const Report notes = chordNameNotes(document, Style{});
     EXPECT_EQ(notes.notes,
               Texts{"The guitar voicing of chord B♭7 (x,1,3,1,3,1) cannot be fingered behind "
                     "the capo at fret 3: it is drawn as written."});
-    // The notes asked for alone are those the names' own making gives.
-    EXPECT_EQ(notes.notes, ShownChords(document, Style{}).report().notes);
 
     // The guitarist's own part: the shapes alone.
     const Drawn shapes = render(document, Style{.capoNames = CapoNames::Shapes});
@@ -138,19 +136,17 @@ TEST(ShownChords, EveryChartShowsTheStylesNames) {
         EXPECT_EQ(chart.guitar.back(), c.guitar);
         EXPECT_EQ(chart.piano, Texts{c.piano});
         // The detected key is said only where the names are read in it.
-        EXPECT_EQ(Renderer(document, style).notes().notes,
+        EXPECT_EQ(chordNameNotes(document, style).notes,
                   music::needsKey(c.names)
                       ? Texts{"The song sets no key: its chords are numbered in G, the key of "
                               "its first chord."}
                       : Texts{});
-        EXPECT_EQ(ShownChords(document, style).report().notes,
-                  Renderer(document, style).notes().notes);
     }
     // The song's own key wins over the detected one, and is not said.
     document.key = music::parseSongKey("D");
     const Style roman{.names = music::NameStyle::Roman};
     EXPECT_EQ(render(document, roman).grid, (Texts{"IV", "♭VII/ii", "I7", "ii7"}));
-    EXPECT_TRUE(Renderer(document, roman).notes().empty());
+    EXPECT_TRUE(chordNameNotes(document, roman).empty());
 }
 
 TEST(ShownChords, FaultsNameTheChordsAsWritten) {
