@@ -15,6 +15,7 @@
 
 #include "child_runs.h"
 #include "documents.h"
+#include "formats/formats.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < largest; ++i) {
         quillbar::Document song = quillbar::bench::makeDocument(5, 16, 6);
         song.title = "Song " + std::to_string(i + 1);
-        song.saveXML(dir / ("song-" + std::to_string(i + 1) + ".qbml"));
+        writeDocument(song, dir / ("song-" + std::to_string(i + 1) + ".qbml"));
     }
 
     std::printf(

@@ -14,6 +14,7 @@
 #include "chart/renderer.h"
 #include "chart/resources.h"
 #include "document/document.h"
+#include "formats/formats.h"
 #include "layout/font_registry.h"
 #include "layout/recording_canvas.h"
 
@@ -26,7 +27,7 @@ int main(int argc, char** argv) {
     try {
         registerChartFonts(resourceDirectory());
         Document document;
-        document.loadXML(argv[1]);
+        document = readDocument(argv[1]).document;
         const Renderer renderer(document, Style{});
         layout::RecordingCanvas recording;
         renderer.draw(recording);

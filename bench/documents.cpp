@@ -1,7 +1,7 @@
 #include "documents.h"
 
+#include "common/text.h"
 #include "document/parsers.h"
-#include "document/text.h"
 
 namespace quillbar::bench {
 

@@ -8,11 +8,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "document/file_io.h"
-#include "document/ireal.h"
-#include "document/macro_format.h"
-#include "document/xml_format.h"
 #include "documents.h"
+#include "formats/file_io.h"
+#include "formats/formats.h"
+#include "formats/ireal/ireal.h"
+#include "formats/macro_format.h"
+#include "formats/xml_format.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ struct Files {
         std::filesystem::create_directories(folder);
         xml = folder / "large.qbml";
         macro = folder / "large.qbma";
-        document.saveXML(xml);
+        writeDocument(document, xml);
         std::ofstream(macro) << bench::macroText(document);
     }
     ~Files() { std::filesystem::remove_all(folder); }
@@ -43,7 +44,7 @@ const Files& files() {
 void BM_LoadXML(benchmark::State& state) {
     for (auto _ : state) {
         Document document;
-        document.loadXML(files().xml);
+        document = readDocument(files().xml).document;
         benchmark::DoNotOptimize(document);
     }
     state.SetBytesProcessed(state.iterations() *
@@ -51,8 +52,8 @@ void BM_LoadXML(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadXML)->Unit(benchmark::kMillisecond);
 
-// The file read whole and parsed into libxml2's tree, as loadXML does before it builds the
-// document.
+// The file read whole and parsed into libxml2's tree, as reading the XML format does before it
+// builds the document.
 void BM_LibxmlBareParse(benchmark::State& state) {
     for (auto _ : state) {
         const std::string bytes = readFile(files().xml);
@@ -80,7 +81,7 @@ BENCHMARK(BM_WriteXMLBytes)->Unit(benchmark::kMillisecond);
 void BM_SaveXML(benchmark::State& state) {
     const auto path = files().folder / "saved.qbml";
     for (auto _ : state) {
-        files().document.saveXML(path);
+        writeDocument(files().document, path);
     }
 }
 BENCHMARK(BM_SaveXML)->Unit(benchmark::kMillisecond);
@@ -88,7 +89,7 @@ BENCHMARK(BM_SaveXML)->Unit(benchmark::kMillisecond);
 void BM_LoadMacro(benchmark::State& state) {
     for (auto _ : state) {
         Document document;
-        document.loadMacro(files().macro);
+        document = readDocument(files().macro).document;
         benchmark::DoNotOptimize(document);
     }
     state.SetBytesProcessed(state.iterations() *

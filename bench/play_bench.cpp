@@ -7,6 +7,7 @@
 
 #include "document/document.h"
 #include "documents.h"
+#include "formats/formats.h"
 #include "play/midi_file.h"
 #include "play/performance.h"
 #include "play/synth.h"
@@ -19,8 +20,9 @@ using namespace quillbar;
 // 0: examples/twelve-bar-blues.qbml, 28 bars at 96 bpm (72.5 s with its count-in); 1: a large
 // song, 100 sections of 64 blocks of 40 chords with both voicings.
 const Document& document(int which) {
-    static const Document blues = Document::newFromXML(std::filesystem::path(QUILLBAR_SOURCE_DIR) /
-                                                       "examples/twelve-bar-blues.qbml");
+    static const Document blues =
+        readDocument(std::filesystem::path(QUILLBAR_SOURCE_DIR) / "examples/twelve-bar-blues.qbml")
+            .document;
     static const Document large = bench::makeDocument(100, 64, 40);
     return which == 0 ? blues : large;
 }

@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "child_runs.h"
-#include "document/formats.h"
 #include "document/song_music.h"
-#include "document/song_sources.h"
+#include "formats/formats.h"
+#include "formats/song_sources.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < pool.size(); ++i) {
         quillbar::ReadResult song = quillbar::readSource(pool[i]);
         quillbar::fillVoicings(song.document);
-        song.document.saveXML(dir / ("song-" + std::to_string(i + 1) + ".qbml"));
+        writeDocument(song.document, dir / ("song-" + std::to_string(i + 1) + ".qbml"));
     }
     const auto songFile = [&pool](int i) {
         return "song-" + std::to_string(i % static_cast<int>(pool.size()) + 1) + ".qbml";

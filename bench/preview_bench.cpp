@@ -22,6 +22,7 @@
 #include "editor/mupdf_raster.h"
 #include "editor/pdf_viewer.h"
 #include "editor/preview_controller.h"
+#include "formats/formats.h"
 #include "ui_mainwindow.h"
 
 namespace {
@@ -262,7 +263,7 @@ struct OpenWindow {
     QLineEdit* title = nullptr;
     OpenWindow(int size, int delay) {
         const QString path = dir.filePath("chart.qbml");
-        document(size).saveXML(path.toStdString());
+        writeDocument(document(size), path.toStdString());
         window = std::make_unique<DocumentWindow>(Document{}, Style{}, path);
         window->resize(1200, 800);
         window->show();

@@ -6,8 +6,9 @@
 #include "chart/renderer.h"
 #include "chart/resources.h"
 #include "document/document.h"
-#include "document/file_io.h"
 #include "documents.h"
+#include "formats/file_io.h"
+#include "formats/formats.h"
 #include "layout/pdf_canvas.h"
 #include "layout/recording_canvas.h"
 
@@ -17,7 +18,7 @@ using namespace quillbar;
 
 Document load(const char* file) {
     Document d;
-    d.loadXML(std::filesystem::path(QUILLBAR_SOURCE_DIR) / file);
+    d = readDocument(std::filesystem::path(QUILLBAR_SOURCE_DIR) / file).document;
     return d;
 }
 

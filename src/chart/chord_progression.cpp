@@ -6,7 +6,7 @@
 #include "chart/block_map.h"
 #include "chart/write_text.h"
 #include "common/error.h"
-#include "document/text.h"
+#include "common/text.h"
 #include "layout/canvas.h"
 #include "layout/paragraph.h"
 

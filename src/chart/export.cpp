@@ -2,7 +2,7 @@
 
 #include "chart/renderer.h"
 #include "common/error.h"
-#include "document/file_io.h"
+#include "formats/file_io.h"
 #include "layout/canvas.h"
 #include "layout/page_counter.h"
 #include "layout/pictures.h"

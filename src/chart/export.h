@@ -12,7 +12,7 @@
 
 #include "chart/style.h"
 #include "document/document.h"
-#include "document/formats.h"
+#include "formats/formats.h"
 
 namespace quillbar {
 

@@ -7,7 +7,7 @@
 #include "common/error.h"
 #include "common/quote.h"
 #include "common/version.h"
-#include "document/file_io.h"
+#include "formats/file_io.h"
 #include "layout/paragraph.h"
 #include "layout/pdf_canvas.h"
 

@@ -10,8 +10,8 @@
 
 #include "chart/block_map.h"
 #include "chart/style.h"
+#include "common/report.h"
 #include "document/document.h"
-#include "document/report.h"
 #include "layout/flow.h"
 #include "layout/layout_item.h"
 

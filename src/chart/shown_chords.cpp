@@ -1,7 +1,7 @@
 #include "chart/shown_chords.h"
 
+#include "common/text.h"
 #include "document/song_music.h"
-#include "document/text.h"
 #include "music/chord_names.h"
 
 namespace quillbar {

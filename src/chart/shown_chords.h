@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "chart/style.h"
+#include "common/report.h"
 #include "document/document.h"
-#include "document/report.h"
 #include "music/key.h"
 #include "music/transpose.h"
 

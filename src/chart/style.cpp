@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "common/text.h"
 #include "document/document.h"
-#include "document/text.h"
 
 namespace quillbar {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/text.h"
 #include "document/playing_order.h"
-#include "document/text.h"
 #include "document_io.h"
 #include "verbs.h"
 

@@ -8,9 +8,9 @@
 
 #include "chart/export.h"
 #include "common/error.h"
-#include "document/formats.h"
 #include "document/playing_order.h"
 #include "document_io.h"
+#include "formats/formats.h"
 #include "song_files.h"
 #include "usage.h"
 #include "verbs.h"

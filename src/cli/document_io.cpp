@@ -11,10 +11,10 @@
 
 #include "common/error.h"
 #include "common/quote.h"
-#include "document/file_io.h"
-#include "document/formats.h"
+#include "common/text.h"
 #include "document/song_music.h"
-#include "document/text.h"
+#include "formats/file_io.h"
+#include "formats/formats.h"
 #include "usage.h"
 
 namespace quillbar::cli {

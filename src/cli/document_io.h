@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "common/report.h"
 #include "document/document.h"
-#include "document/formats.h"
-#include "document/report.h"
+#include "formats/formats.h"
 
 namespace quillbar::cli {
 

@@ -16,7 +16,7 @@
 #include "chart/shown_chords.h"
 #include "chart/style.h"
 #include "common/error.h"
-#include "document/text.h"
+#include "common/text.h"
 #include "document_io.h"
 #include "layout/font_registry.h"
 #include "render_sound.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "common/error.h"
-#include "document/text.h"
+#include "common/text.h"
 #include "play/midi_file.h"
 #include "play/performance.h"
 #include "play/synth.h"

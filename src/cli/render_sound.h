@@ -8,8 +8,8 @@
 #include <string>
 
 #include "document/document.h"
-#include "document/formats.h"
 #include "document_io.h"
+#include "formats/formats.h"
 
 namespace quillbar::cli {
 

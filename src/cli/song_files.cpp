@@ -2,8 +2,8 @@
 
 #include <string_view>
 
+#include "common/text.h"
 #include "common/utf8.h"
-#include "document/text.h"
 
 namespace quillbar::cli {
 

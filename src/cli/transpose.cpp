@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "document/song_music.h"
-#include "document/xml_format.h"
 #include "document_io.h"
+#include "formats/formats.h"
 #include "usage.h"
 #include "verbs.h"
 
@@ -55,7 +55,8 @@ void transposeDocument(const TransposeVerbRequest& request) {
     refuseOverwritingInput(request.input, request.output);
     Document document = readDocument(request.input);
     const std::string line = transposeForVerb(document, request.transposition, request.input);
-    writeOutput(request.output, writeXML(document));
+    Report whole;  // the document's own format holds all of it
+    writeOutput(request.output, nativeFormat().write(document, whole));
     (request.output == "-" ? std::cerr : std::cout) << line << "\n";
 }
 

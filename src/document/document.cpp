@@ -1,10 +1,10 @@
-#include "document.h"
+#include "document/document.h"
 
 #include <algorithm>
 #include <unordered_map>
 
 #include "common/error.h"
-#include "text.h"
+#include "common/text.h"
 
 namespace quillbar {
 

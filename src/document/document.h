@@ -4,7 +4,6 @@
 // Plain data with construction defaults, a structural equality for the unsaved-changes check, and
 // a deep copy that keeps chords shared between the chord list and the blocks.
 
-#include <filesystem>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -129,16 +128,6 @@ class Document {
     Document& operator=(Document&&) noexcept = default;
 
     friend bool operator==(const Document& a, const Document& b);
-
-    // The XML format. A failed read throws and leaves the document as it was.
-    void loadXML(const std::filesystem::path& path);
-    static Document newFromXML(const std::filesystem::path& path);
-    // Replaces the file atomically; refuses, before touching the file, what the format cannot hold.
-    void saveXML(const std::filesystem::path& path) const;
-
-    // The macro format. Fields that no statement sets keep their values; a failed read throws and
-    // leaves the document as it was.
-    void loadMacro(const std::filesystem::path& path);
 };
 
 // The first chord of the list named exactly `name`;

@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "common/quote.h"
-#include "document/text.h"
+#include "common/text.h"
 
 namespace quillbar::edits {
 

@@ -1,8 +1,8 @@
-#include "parsers.h"
+#include "document/parsers.h"
 
 #include "common/error.h"
+#include "common/text.h"
 #include "music/pitch.h"
-#include "text.h"
 
 namespace quillbar {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "common/error.h"
-#include "document.h"
+#include "document/document.h"
 
 namespace quillbar {
 

@@ -1,4 +1,4 @@
-#include "song_music.h"
+#include "document/song_music.h"
 
 #include <algorithm>
 #include <map>

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/error.h"
-#include "document.h"
+#include "document/document.h"
 #include "music/key.h"
 #include "music/transpose.h"
 

@@ -15,10 +15,10 @@
 #include <utility>
 
 #include "common/error.h"
+#include "common/text.h"
 #include "common/version.h"
 #include "document/parsers.h"
 #include "document/song_music.h"
-#include "document/text.h"
 #include "editor/application.h"
 #include "editor/dialogs.h"
 #include "editor/transport_bar.h"

@@ -25,12 +25,12 @@
 #include "common/error.h"
 #include "document/document.h"
 #include "document/edits.h"
-#include "document/formats.h"
 #include "document/parsers.h"
 #include "editor/dialogs.h"
 #include "editor/editing_model.h"
 #include "editor/preview_controller.h"
 #include "editor/recent_files.h"
+#include "formats/formats.h"
 
 namespace Ui {
 class MainWindow;

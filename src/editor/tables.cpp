@@ -2,8 +2,8 @@
 
 #include <QHeaderView>
 
+#include "common/text.h"
 #include "document/parsers.h"
-#include "document/text.h"
 
 namespace quillbar {
 

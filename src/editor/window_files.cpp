@@ -14,16 +14,16 @@
 
 #include "chart/export.h"
 #include "common/error.h"
-#include "document/file_io.h"
-#include "document/formats.h"
+#include "common/text.h"
 #include "document/parsers.h"
-#include "document/song_sources.h"
-#include "document/text.h"
 #include "editor/application.h"
 #include "editor/dialogs.h"
 #include "editor/document_window.h"
 #include "editor/printing.h"
 #include "editor/window_support.h"
+#include "formats/file_io.h"
+#include "formats/formats.h"
+#include "formats/song_sources.h"
 #include "ui_mainwindow.h"
 
 namespace quillbar {
@@ -237,7 +237,7 @@ bool DocumentWindow::writeDocument(const QString& filePath) {
         return false;
     }
     try {
-        model_.document().saveXML(text(filePath));
+        quillbar::writeDocument(model_.document(), text(filePath));
     } catch (const std::exception& error) {
         warn("Save failed", "The document could not be saved.", error.what());
         return false;

@@ -7,8 +7,8 @@
 #include <tuple>
 
 #include "common/error.h"
+#include "common/text.h"
 #include "document/parsers.h"
-#include "document/text.h"
 #include "editor/application.h"
 #include "editor/dialogs.h"
 #include "editor/document_window.h"

@@ -11,11 +11,11 @@
 #include <utility>
 
 #include "common/error.h"
-#include "document/formats.h"
-#include "document/ireal.h"
 #include "editor/document_window.h"
 #include "editor/song_picker.h"
 #include "editor/window_support.h"
+#include "formats/formats.h"
+#include "formats/ireal/ireal.h"
 #include "ui_mainwindow.h"
 
 namespace quillbar {

@@ -4,8 +4,8 @@
 #include <QUndoStack>
 
 #include "common/error.h"
+#include "common/text.h"
 #include "document/parsers.h"
-#include "document/text.h"
 #include "editor/application.h"
 #include "editor/dialogs.h"
 #include "editor/document_window.h"

@@ -7,8 +7,8 @@
 
 #include "common/error.h"
 #include "common/quote.h"
+#include "common/text.h"
 #include "document/playing_order.h"
-#include "document/text.h"
 #include "music/chord_symbol.h"
 #include "music/pitch.h"
 

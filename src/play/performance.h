@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/report.h"
 #include "document/document.h"
-#include "document/report.h"
 
 namespace quillbar::play {
 

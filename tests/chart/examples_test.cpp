@@ -7,6 +7,7 @@
 
 #include "chart/chord_progression.h"
 #include "chart/renderer.h"
+#include "formats/formats.h"
 #include "layout/font_registry.h"
 #include "support/pdf_reader.h"
 
@@ -18,9 +19,9 @@ const std::string examples = std::string(QUILLBAR_SOURCE_DIR) + "/examples/";
 Document load(const std::string& file) {
     Document document;
     if (file.ends_with(".qbma")) {
-        document.loadMacro(examples + file);
+        document = readDocument(examples + file).document;
     } else {
-        document.loadXML(examples + file);
+        document = readDocument(examples + file).document;
     }
     return document;
 }

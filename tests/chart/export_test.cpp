@@ -8,7 +8,8 @@
 #include <thread>
 
 #include "common/error.h"
-#include "document/file_io.h"
+#include "formats/file_io.h"
+#include "formats/formats.h"
 #include "support/pdf_reader.h"
 #include "support/temp_dir.h"
 

@@ -4,10 +4,10 @@
 
 #include "chart/renderer.h"
 #include "common/error.h"
-#include "document/ireal.h"
-#include "document/ireal_music.h"
-#include "document/macro_format.h"
-#include "document/xml_format.h"
+#include "formats/ireal/chart.h"
+#include "formats/ireal/ireal.h"
+#include "formats/macro_format.h"
+#include "formats/xml_format.h"
 #include "support/temp_dir.h"
 
 namespace quillbar {

@@ -11,7 +11,7 @@
 
 #include "chart/renderer.h"
 #include "common/error.h"
-#include "document/formats.h"
+#include "formats/formats.h"
 #include "support/pdf_reader.h"
 #include "support/temp_dir.h"
 
@@ -149,12 +149,12 @@ TEST(Songbook, ContentsRunOverPagesAndCutTitlesThatDoNotFit) {
             song.sectionList[s].blockList.push_back(Block(4));
         }
         const std::string path = (dir / ("song-" + std::to_string(i) + ".qbml")).string();
-        song.saveXML(path);
+        writeDocument(song, path);
         paths.push_back(path);
     }
     // A song without a title is listed by its file name.
     Document untitled;
-    untitled.saveXML(dir / "nameless tune.qbml");
+    writeDocument(untitled, dir / "nameless tune.qbml");
     paths.push_back((dir / "nameless tune.qbml").string());
 
     Songbook book(paths, style, {"Fifty-one", false}, readSong);
@@ -211,7 +211,7 @@ TEST(Songbook, BadSongsStopTheBookOrAreLeftOut) {
     tooWide.timeSignature = 64;
     tooWide.sectionList.resize(1);
     tooWide.sectionList[0].blockList.push_back(Block(4));
-    tooWide.saveXML(dir / "wide.qbml");
+    writeDocument(tooWide, dir / "wide.qbml");
     const std::vector<std::string> paths = {
         (dir / "bad.qbma").string(), examples + "harbour-waltz.qbma",
         (dir / "missing.qbml").string(), (dir / "wide.qbml").string()};

@@ -8,9 +8,10 @@
 #include <set>
 #include <thread>
 
-#include "document/chordpro_reader.h"
 #include "document/document.h"
 #include "document/playing_order.h"
+#include "formats/chordpro/reader.h"
+#include "formats/formats.h"
 #include "support/pdf_reader.h"
 #include "support/pipe_reader.h"
 #include "support/run.h"
@@ -78,24 +79,18 @@ TEST(Cli, ChecksTheBarsAsPlayed) {
 TEST(Cli, ConvertsWithTheFormPlayedOut) {
     TempDir dir;
     const std::string form = std::string(QUILLBAR_FIXTURES) + "/chordpro/harbour-form.cho";
-    Report report;
-    const Document written = loadChordPro(form, report);
+    const Document written = readDocument(form).document;
     ASSERT_TRUE(written.sectionList[0].blockList[0].marks.segno);
 
     auto result = run(cli, {"convert", form, (dir / "kept.qbml").string()});
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(Document::newFromXML(dir / "kept.qbml"), written);
+    EXPECT_EQ(readDocument(dir / "kept.qbml").document, written);
 
     for (const char* name : {"played.qbml", "played.cho"}) {
         result = run(cli, {"convert", "--unroll", form, (dir / name).string()});
         ASSERT_EQ(result.exitCode, 0) << result.err;
         EXPECT_EQ(result.err, "") << name;  // nothing the grid cannot hold
-        Document played;
-        if (std::string(name).ends_with(".cho")) {
-            played = loadChordPro(dir / name, report);
-        } else {
-            played = Document::newFromXML(dir / name);
-        }
+        const Document played = readDocument(dir / name).document;
         EXPECT_EQ(played, unrolled(written)) << name;
         std::vector<std::string> names;
         for (const Section& section : played.sectionList) {
@@ -120,8 +115,8 @@ TEST(Cli, ChecksShowControlCharactersOnOneLine) {
     for (const auto& [title, shown] : titles) {
         Document document;
         document.title = title;
-        document.saveXML(dir / "song.qbml");
-        ASSERT_EQ(Document::newFromXML(dir / "song.qbml").title, title);
+        writeDocument(document, dir / "song.qbml");
+        ASSERT_EQ(readDocument(dir / "song.qbml").document.title, title);
         const auto result = run(cli, {"check", (dir / "song.qbml").string()});
         EXPECT_EQ(result.exitCode, 0) << result.err;
         EXPECT_EQ(result.out,
@@ -135,8 +130,8 @@ TEST(Cli, ConvertsAMacroFileAndWritesStandardOutput) {
     auto result = run(cli, {"convert", examples + "harbour-waltz.qbma", output.string()});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     Document fromMacro;
-    fromMacro.loadMacro(examples + "harbour-waltz.qbma");
-    EXPECT_EQ(Document::newFromXML(output), fromMacro);
+    fromMacro = readDocument(examples + "harbour-waltz.qbma").document;
+    EXPECT_EQ(readDocument(output).document, fromMacro);
 
     result = run(cli, {"convert", output.string(), "-"});
     EXPECT_EQ(result.exitCode, 0);
@@ -238,8 +233,8 @@ TEST(Cli, ReadsStandardInputForDash) {
     result = runWithInput(waltz, {"convert", "--macro", "-", (dir / "waltz.qbml").string()});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     Document fromMacro;
-    fromMacro.loadMacro(waltz);
-    EXPECT_EQ(Document::newFromXML(dir / "waltz.qbml"), fromMacro);
+    fromMacro = readDocument(waltz).document;
+    EXPECT_EQ(readDocument(dir / "waltz.qbml").document, fromMacro);
 
     writeText(dir / "bad.qbma", "\\title Fine\n\\tempi 120\n");
     result = runWithInput(dir / "bad.qbma", {"render", "-", "--macro", (dir / "out.pdf").string()});
@@ -529,7 +524,7 @@ void writeEnharmonicSong(const std::filesystem::path& path) {
     song.chordList[0]->voicings.set("guitar", {"x", "6", "5", "3", "4", "3"});
     song.chordList[1]->voicings.set("guitar", {"x", "1", "o", "3", "o", "1"});
     song.sectionList.emplace_back(std::vector<Block>{Block(4, song.chordList[0])}, "A");
-    song.saveXML(path);
+    writeDocument(song, path);
 }
 
 TEST(CliTranspose, WritesTheSongInTheNewKeyAndSaysSo) {
@@ -540,7 +535,7 @@ TEST(CliTranspose, WritesTheSongInTheNewKeyAndSaysSo) {
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "Transposed from G to A.\n");
     EXPECT_EQ(result.err, "");
-    const Document up = Document::newFromXML(output);
+    const Document up = readDocument(output).document;
     EXPECT_EQ(chordNames(up), "A E F♯m D Bm7 E/G♯ Dadd9 C♯m");
     EXPECT_EQ(*up.chordList[0]->voicings.find("guitar"),
               (VoicingList{"5", "4", "2", "2", "2", "5"}));
@@ -558,7 +553,7 @@ TEST(CliTranspose, WritesTheSongInTheNewKeyAndSaysSo) {
         ASSERT_EQ(result.exitCode, 0) << result.err;
         EXPECT_EQ(result.err, "Transposed from G to E♭.\n") << args.front();
         writeText(dir / "down.qbml", result.out);
-        EXPECT_EQ(chordNames(Document::newFromXML(dir / "down.qbml")),
+        EXPECT_EQ(chordNames(readDocument(dir / "down.qbml").document),
                   "E♭ B♭ Cm A♭ Fm7 B♭/D A♭add9 Gm");
     }
 
@@ -570,7 +565,7 @@ TEST(CliTranspose, WritesTheSongInTheNewKeyAndSaysSo) {
     EXPECT_EQ(result.out,
               "Transposed from E♭ to F; left as it was: the guitar voicing of B♯, the name "
               "\"N.C.\".\n");
-    EXPECT_EQ(chordNames(Document::newFromXML(output)), "F B♯ C N.C.");
+    EXPECT_EQ(chordNames(readDocument(output).document), "F B♯ C N.C.");
 }
 
 TEST(CliTranspose, RefusesCollisionsAndWrongUsage) {
@@ -692,11 +687,10 @@ TEST(CliChordPro, ConvertsBothWaysAndFillsVoicings) {
     auto result = run(cli, {"convert", lanterns, (dir / "lanterns.CHO").string()});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.err, "");
-    Report report;
-    EXPECT_EQ(loadChordPro(dir / "lanterns.CHO", report), Document::newFromXML(lanterns));
+    EXPECT_EQ(readDocument(dir / "lanterns.CHO").document, readDocument(lanterns).document);
     result = run(cli, {"convert", (dir / "lanterns.CHO").string(), (dir / "back.qbml").string()});
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(Document::newFromXML(dir / "back.qbml"), Document::newFromXML(lanterns));
+    EXPECT_EQ(readDocument(dir / "back.qbml").document, readDocument(lanterns).document);
 
     // What a grid cannot hold is reported on the way out, one line a point.
     writeText(dir / "song.qbma", "\\title Notes\n\\chord C\n\\chord F\n\\section A\nC,1.25\n");
@@ -723,7 +717,7 @@ TEST(CliChordPro, ConvertsBothWaysAndFillsVoicings) {
         }
         result = run(cli, args);
         ASSERT_EQ(result.exitCode, 0) << result.err;
-        const Document document = Document::newFromXML(dir / "bare.qbml");
+        const Document document = readDocument(dir / "bare.qbml").document;
         ASSERT_EQ(document.chordList.size(), 3u);
         EXPECT_EQ(document.chordList[0]->voicings,
                   fill ? VoicingMap({{"guitar", {"3", "2", "0", "0", "0", "3"}},
@@ -927,7 +921,7 @@ TEST(CliRender, WritesPicturesOneAPageByTheOutputsExtension) {
     EXPECT_TRUE(std::filesystem::exists(dir / "Chart-2.SVG"));
 
     // A one-page chart keeps OUTPUT's name, and may go to standard output.
-    Document({}, {}, "One Page").saveXML(dir / "one.qbml");
+    writeDocument(Document({}, {}, "One Page"), dir / "one.qbml");
     result = run(cli, {"render", (dir / "one.qbml").string(), (dir / "one.png").string()});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(pngSize(readText(dir / "one.png")), std::make_pair(1240, 1754));

@@ -10,7 +10,7 @@
 #include <set>
 
 #include "document/document.h"
-#include "document/formats.h"
+#include "formats/formats.h"
 #include "support/ireal_links.h"
 #include "support/pdf_reader.h"
 #include "support/run.h"
@@ -169,7 +169,7 @@ TEST(CliPlaylist, RendersALinkGivenAsInputAndASongOfAPlaylist) {
     wide.timeSignature = 12;
     wide.chordList.push_back(std::make_shared<Chord>("C"));
     wide.sectionList.emplace_back(std::vector<Block>{Block(12, wide.chordList[0])}, "A");
-    wide.saveXML(dir / "wide.qbml");
+    writeDocument(wide, dir / "wide.qbml");
     result = run(cli, {"render", (dir / "wide.qbml").string(), (dir / "slow.pdf").string()});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     result = run(cli, {"render", (dir / "wide.qbml").string(), (dir / "wide.pdf").string(),
@@ -214,7 +214,7 @@ TEST(CliPlaylist, ConvertWritesAFolderOfSongsNamedAfterTheirTitles) {
                                             "blue (2).qbml",       "Blue (3).qbml",
                                             "Song 8.qbml",         std::string(100, 'x') + ".qbml"};
     EXPECT_EQ(filesIn(dir / "songs"), expected);
-    const Document blue = Document::newFromXML(dir / "songs" / "blue (2).qbml");
+    const Document blue = readDocument(dir / "songs" / "blue (2).qbml").document;
     EXPECT_EQ(blue.title, "blue");
     EXPECT_EQ(blue.chordList.at(0)->name, "G");
 

@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
+#include "common/text.h"
 #include "document/parsers.h"
-#include "document/text.h"
 
 namespace quillbar {
 namespace {

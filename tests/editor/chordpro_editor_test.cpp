@@ -6,8 +6,9 @@
 #include <QFileDialog>
 #include <QStatusBar>
 
-#include "document/chordpro_reader.h"
 #include "editor/editor_driver.h"
+#include "formats/chordpro/reader.h"
+#include "formats/formats.h"
 
 namespace quillbar {
 namespace {
@@ -113,7 +114,7 @@ TEST_F(ChordProEditor, OpensASongAsAnImportAndSaysWhatWasNotKept) {
     user.modals().expect(choose(qpath(saved)));
     user.trigger(user.form().actionSave);
     EXPECT_EQ(readText(song), harbourSong);
-    EXPECT_EQ(Document::newFromXML(saved).title, "Harbour Lights Again");
+    EXPECT_EQ(readDocument(saved).document.title, "Harbour Lights Again");
     EXPECT_EQ(*user.window().model().filePath(), qpath(saved));
     EXPECT_TRUE(user.modals().allAnswered());
     EXPECT_EQ(user.modals().unexpected(), 0);

@@ -4,6 +4,7 @@
 
 #include "chart/renderer.h"
 #include "editor/editor_driver.h"
+#include "formats/formats.h"
 
 namespace quillbar {
 namespace {
@@ -131,7 +132,7 @@ TEST(FormSync, AChordNamedNoneIsStillAChord) {
     test::TempDir dir;
     const auto path = dir / "none.qbml";
     auto none = std::make_shared<Chord>("None", VoicingMap{{"piano", {"C"}}});
-    Document({none}, {Section({Block(4), Block(4, none)}, "V")}, "Nones").saveXML(path);
+    writeDocument(Document({none}, {Section({Block(4), Block(4, none)}, "V")}, "Nones"), path);
     Driver user(qpath(path));
     EXPECT_EQ(user.form().blockChordComboBox->count(), 2);
     user.clickTab(Driver::Song);

@@ -15,6 +15,7 @@
 
 #include "editor/editor_driver.h"
 #include "editor/song_picker.h"
+#include "formats/formats.h"
 #include "support/ireal_links.h"
 
 namespace quillbar {
@@ -115,7 +116,7 @@ TEST_F(IRealEditor, APlaylistOpensTheSongPickedFromItsListAsAnImport) {
     user.modals().expect(choose(qpath(saved)));
     user.trigger(user.form().actionSave);
     EXPECT_EQ(readText(list), sessionPlaylist() + "\n");
-    EXPECT_EQ(Document::newFromXML(saved).title, "The Waltz");
+    EXPECT_EQ(readDocument(saved).document.title, "The Waltz");
     EXPECT_EQ(*user.window().model().filePath(), qpath(saved));
     EXPECT_TRUE(user.modals().allAnswered());
     EXPECT_EQ(user.modals().unexpected(), 0);
@@ -229,7 +230,7 @@ TEST_F(IRealEditor, PasteOpensTheSongOfALinkOnTheClipboard) {
     const auto saved = dir / "pasted.qbml";
     user.modals().expect(choose(qpath(saved)));
     user.trigger(user.form().actionSave);
-    EXPECT_EQ(Document::newFromXML(saved).title, "Pasted");
+    EXPECT_EQ(readDocument(saved).document.title, "Pasted");
 
     // A playlist's link copied from a page, in its markup: picked from the list.
     auto* data = new QMimeData;

@@ -8,6 +8,7 @@
 
 #include "editor/application.h"
 #include "editor/editor_driver.h"
+#include "formats/formats.h"
 #include "support/pdf_reader.h"
 #include "support/run.h"
 
@@ -66,7 +67,7 @@ TEST_F(Lifecycle, SaveOnANewDocumentAsksForAPath) {
     user.modals().expect(choose(qpath(path), &startedIn));
     user.trigger(user.form().actionSave);
     EXPECT_EQ(startedIn, QDir::homePath());
-    EXPECT_EQ(Document::newFromXML(path).title, "First Song");
+    EXPECT_EQ(readDocument(path).document.title, "First Song");
     EXPECT_EQ(user.window().windowTitle(), QString("Quillbar \u2013\u00A0first.qbml"));
     EXPECT_EQ(gui::settings().value("workingPath").toString(), qpath(dir.path()));
     EXPECT_EQ(user.window().model().savedDocument(), user.doc());
@@ -74,7 +75,7 @@ TEST_F(Lifecycle, SaveOnANewDocumentAsksForAPath) {
     // Save again writes in place without asking; Save As asks, starting in the same folder.
     user.type(user.form().subtitleLineEdit, "again");
     user.trigger(user.form().actionSave);
-    EXPECT_EQ(Document::newFromXML(path).subtitle, "again");
+    EXPECT_EQ(readDocument(path).document.subtitle, "again");
     const auto copy = dir / "copy.qbml";
     user.modals().expect(choose(qpath(copy), &startedIn));
     user.trigger(user.form().actionSave_as);
@@ -128,7 +129,7 @@ TEST_F(Lifecycle, OpensXmlAndMacroFilesAndRecordsOnlyGoodReads) {
     user.modals().expect(choose(qpath(saved)));
     user.trigger(user.form().actionSave);
     EXPECT_EQ(readText(macro), "\\title From macro\n\\chord C piano C,E,G\n\\section V\nC,4");
-    EXPECT_EQ(Document::newFromXML(saved).title, "Changed");
+    EXPECT_EQ(readDocument(saved).document.title, "Changed");
 
     // A failed open after an XML file was read: a later Save writes to the good file only.
     user.modals().expect(choose(qpath(broken)));
@@ -136,7 +137,7 @@ TEST_F(Lifecycle, OpensXmlAndMacroFilesAndRecordsOnlyGoodReads) {
     user.trigger(user.form().actionOpen);
     user.type(user.form().titleLineEdit, "Changed again");
     user.trigger(user.form().actionSave);
-    EXPECT_EQ(Document::newFromXML(saved).title, "Changed again");
+    EXPECT_EQ(readDocument(saved).document.title, "Changed again");
     EXPECT_EQ(readText(broken),
               "<quillbar><title>Broken</title><section><block/></section></quillbar>");
     EXPECT_TRUE(user.modals().allAnswered());
@@ -166,7 +167,8 @@ TEST_F(Lifecycle, MacroPathsAreNeverWritten) {
 
 TEST_F(Lifecycle, TheCheckAsksOnlyAboutChangesAndStopsWhenCancelled) {
     const auto path = dir / "blues.qbml";
-    Document::newFromXML(test::examplePath("twelve-bar-blues.qbml").toStdString()).saveXML(path);
+    writeDocument(readDocument(test::examplePath("twelve-bar-blues.qbml").toStdString()).document,
+                  path);
     Driver user(qpath(path));
     // Unchanged: nothing to ask.
     EXPECT_TRUE(user.window().saveWarning());
@@ -205,7 +207,7 @@ TEST_F(Lifecycle, TheCheckAsksOnlyAboutChangesAndStopsWhenCancelled) {
 
 TEST_F(Lifecycle, ClosingTheWindowRunsTheCheck) {
     const auto path = dir / "song.qbml";
-    Document({}, {}, "Song").saveXML(path);
+    writeDocument(Document({}, {}, "Song"), path);
     Driver user(qpath(path));
     user.type(user.form().titleLineEdit, "Song, changed");
 
@@ -215,12 +217,12 @@ TEST_F(Lifecycle, ClosingTheWindowRunsTheCheck) {
 
     user.modals().press(QMessageBox::Discard);
     EXPECT_TRUE(user.window().close());
-    EXPECT_EQ(Document::newFromXML(path).title, "Song");
+    EXPECT_EQ(readDocument(path).document.title, "Song");
 
     user.window().show();
     user.modals().press(QMessageBox::Save);
     EXPECT_TRUE(user.window().close());
-    EXPECT_EQ(Document::newFromXML(path).title, "Song, changed");
+    EXPECT_EQ(readDocument(path).document.title, "Song, changed");
 
     // The Close action only asks. A Save answer saves: the document is the file's, and a later
     // check has nothing to ask.
@@ -229,7 +231,7 @@ TEST_F(Lifecycle, ClosingTheWindowRunsTheCheck) {
     user.modals().press(QMessageBox::Save);
     user.trigger(user.form().actionClose);
     EXPECT_TRUE(user.window().isVisible());
-    EXPECT_EQ(Document::newFromXML(path).title, "Third");
+    EXPECT_EQ(readDocument(path).document.title, "Third");
     EXPECT_FALSE(user.window().model().isModified());
     user.trigger(user.form().actionClose);
     EXPECT_EQ(user.modals().titles().size(), 4u);
@@ -269,7 +271,7 @@ TEST_F(Lifecycle, ExportRemembersItsOwnFolder) {
 
 TEST_F(Lifecycle, FailedSavesAndExportsSayWhyAndChangeNothing) {
     const auto path = dir / "song.qbml";
-    Document({}, {}, "Song").saveXML(path);
+    writeDocument(Document({}, {}, "Song"), path);
     Driver user(qpath(path));
     user.type(user.form().titleLineEdit, "Changed");
 

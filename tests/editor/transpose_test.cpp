@@ -9,9 +9,10 @@
 #include <QSpinBox>
 #include <QStatusBar>
 
-#include "document/text.h"
+#include "common/text.h"
 #include "editor/editor_driver.h"
 #include "editor/transpose_dialog.h"
+#include "formats/formats.h"
 #include "support/pdf_reader.h"
 
 namespace quillbar {
@@ -120,7 +121,7 @@ TEST_F(Transpose, ACollisionIsRefusedWithABoxAndChangesNothing) {
         song.chordList.push_back(std::make_shared<Chord>(name));
     }
     song.sectionList.emplace_back(std::vector<Block>{Block(4, song.chordList[0])}, "A");
-    song.saveXML(dir / "song.qbml");
+    writeDocument(song, dir / "song.qbml");
     Driver user(qpath(dir / "song.qbml"));
     const Document before = user.doc();
 

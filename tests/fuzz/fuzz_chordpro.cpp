@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "document/chordpro_reader.h"
-#include "document/chordpro_writer.h"
+#include "formats/chordpro/reader.h"
+#include "formats/chordpro/writer.h"
 #include "written_reads_back.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

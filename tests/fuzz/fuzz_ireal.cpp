@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "document/ireal.h"
-#include "document/ireal_music.h"
+#include "formats/ireal/chart.h"
+#include "formats/ireal/ireal.h"
 #include "written_reads_back.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "document/macro_format.h"
+#include "formats/macro_format.h"
 #include "written_reads_back.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

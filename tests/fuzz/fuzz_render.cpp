@@ -7,8 +7,8 @@
 #include "chart/renderer.h"
 #include "chart/resources.h"
 #include "common/error.h"
-#include "document/macro_format.h"
-#include "document/xml_format.h"
+#include "formats/macro_format.h"
+#include "formats/xml_format.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     quillbar::registerChartFonts(quillbar::resourceDirectory());

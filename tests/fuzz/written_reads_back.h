@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "common/error.h"
-#include "document/xml_format.h"
+#include "formats/xml_format.h"
 
 namespace quillbar::fuzz {
 

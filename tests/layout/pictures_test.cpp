@@ -14,6 +14,7 @@
 
 #include "chart/renderer.h"
 #include "common/error.h"
+#include "formats/formats.h"
 #include "layout/image_canvas.h"
 #include "layout/recording_canvas.h"
 #include "layout/svg_canvas.h"
@@ -25,7 +26,7 @@ const std::string examples = std::string(QUILLBAR_SOURCE_DIR) + "/examples/";
 
 Document example(const std::string& file) {
     Document document;
-    document.loadXML(examples + file);
+    document = readDocument(examples + file).document;
     return document;
 }
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "document/ireal.h"
+#include "formats/ireal/ireal.h"
 
 namespace quillbar::test {
 
