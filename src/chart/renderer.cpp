@@ -119,7 +119,7 @@ layout::ItemList Renderer::items() const {
     }
 
     // The charts draw the names as shown; what cannot be drawn is said of the chords as written.
-    const ShownChords shown(doc, style);
+    const ShownChords shown(doc, view);
     if (instChartCheck(doc.chordList, "guitar")) {
         GuitarChart::checkVoicings(doc.chordList);
         const std::string heading = doc.capo

@@ -1,7 +1,7 @@
 #pragma once
 
-// Turns a document and a style into a PDF chart: the title block, the voicing charts, and for
-// each section a heading and its beat grid, flowed into one frame per page.
+// Turns a document, a style and a chart view into a PDF chart: the title block, the voicing charts,
+// and for each section a heading and its beat grid, flowed into one frame per page.
 
 #include <filesystem>
 #include <optional>
@@ -49,12 +49,13 @@ class Tempo : public layout::LayoutItem {
 // The page a style gives every chart: its size, and the frame inside the margins.
 layout::PageTemplate pageTemplate(const Style& style);
 
-// Renders the window's document with its style, both held by reference: every render sees their
-// current values, and rendering changes neither. Errors reach the caller. Renders may run on
-// several threads at once (see FontRegistry).
+// Renders the window's document with its style and chart view, all held by reference: every render
+// sees their current values, and rendering changes none of them. Errors reach the caller. Renders
+// may run on several threads at once (see FontRegistry).
 class Renderer {
   public:
-    Renderer(const Document& document, const Style& style) : document(document), style(style) {}
+    Renderer(const Document& document, const Style& style, const ChartView& view = defaultChartView)
+        : document(document), style(style), view(view) {}
 
     // Writes the PDF file atomically: a failed render leaves no file behind.
     void savePDF(const std::filesystem::path& pathToPDF) const;
@@ -70,6 +71,7 @@ class Renderer {
 
     const Document& document;
     const Style& style;
+    const ChartView& view;
 };
 
 }  // namespace quillbar

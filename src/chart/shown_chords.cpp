@@ -8,10 +8,11 @@ namespace quillbar {
 
 namespace {
 
-// The key names are read in and shapes moved from, when the style or a capo needs one: the song's,
+// The key names are read in and shapes moved from, when the view or a capo needs one: the song's,
 // else the one its chords suggest, which `report` is told of when the names are numbered by it.
-std::optional<music::Key> namingKey(const Document& document, const Style& style, Report& report) {
-    const bool numbered = music::needsKey(style.names);
+std::optional<music::Key> namingKey(const Document& document, const ChartView& view,
+                                    Report& report) {
+    const bool numbered = music::needsKey(view.names);
     if (!numbered && !document.capo) {
         return std::nullopt;
     }
@@ -31,9 +32,9 @@ std::string unmovedNote(const Chord& chord, const VoicingList& marks, int capo) 
 
 }  // namespace
 
-Report chordNameNotes(const Document& document, const Style& style) {
+Report chordNameNotes(const Document& document, const ChartView& view) {
     Report report;
-    namingKey(document, style, report);
+    namingKey(document, view, report);
     if (document.capo) {
         for (const ChordPtr& chord : document.chordList) {
             const VoicingList* marks = chord->voicings.find("guitar");
@@ -45,10 +46,10 @@ Report chordNameNotes(const Document& document, const Style& style) {
     return report;
 }
 
-ShownChords::ShownChords(const Document& document, const Style& style) : style_(style) {
+ShownChords::ShownChords(const Document& document, const ChartView& view) : view_(view) {
     const std::optional<int> capo = document.capo;
     Report notes;  // chordNameNotes says them
-    key_ = namingKey(document, style, notes);
+    key_ = namingKey(document, view, notes);
     if (capo) {
         shapes_ = music::capoShapes(key_.value_or(music::Key{}), *capo);
     }
@@ -94,7 +95,7 @@ ShownChords::ShownChords(const Document& document, const Style& style) : style_(
         guitarSounding_.push_back(moved ? sounds : "");
         named = named || (moved && sounds != heading);
     }
-    if (!named || style.capoNames == CapoNames::Shapes) {
+    if (!named || view.capoNames == CapoNames::Shapes) {
         guitarSounding_.clear();
     }
 
@@ -109,7 +110,7 @@ ShownChords::ShownChords(const Document& document, const Style& style) : style_(
 }
 
 std::string ShownChords::sounding(const std::string& written) const {
-    return music::shownName(written, style_.names, key_);
+    return music::shownName(written, view_.names, key_);
 }
 
 std::string ShownChords::shape(const std::string& written) const {
@@ -117,7 +118,7 @@ std::string ShownChords::shape(const std::string& written) const {
     if (!moved) {
         return sounding(written);
     }
-    return music::shownName(*moved, style_.names, shapes_->to());
+    return music::shownName(*moved, view_.names, shapes_->to());
 }
 
 std::string ShownChords::grid(const std::string& written) const {
@@ -125,7 +126,7 @@ std::string ShownChords::grid(const std::string& written) const {
         return sounding(written);
     }
     const std::string shapeName = shape(written);
-    if (style_.capoNames == CapoNames::Shapes) {
+    if (view_.capoNames == CapoNames::Shapes) {
         return shapeName;
     }
     const std::string sounds = sounding(written);

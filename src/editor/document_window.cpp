@@ -35,7 +35,7 @@ DocumentWindow::DocumentWindow(Document d, Style s, std::optional<QString> filen
     : QMainWindow(parent),
       model_(std::move(d), std::move(s)),
       ui(std::make_unique<Ui::MainWindow>()),
-      renderer(std::make_unique<Renderer>(model_.document(), model_.style())),
+      renderer(std::make_unique<Renderer>(model_.document(), model_.style(), model_.chartView())),
       recentFiles(gui::settings()) {
     {
         // Filling the form from the model is no edit.

@@ -354,8 +354,8 @@ void DocumentWindow::exportChartAs(const char* formatId) {
         try {
             ExportOptions options;
             options.dpi = exportDpi;
-            const std::vector<ExportFile> files =
-                exportChart(model_.document(), model_.style(), *format, target, options);
+            const std::vector<ExportFile> files = exportChart(
+                model_.document(), model_.style(), model_.chartView(), *format, target, options);
             for (const ExportFile& file : files) {
                 if (refuseTheSong(file.path)) {
                     return;

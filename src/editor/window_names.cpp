@@ -40,16 +40,16 @@ QString capoNamesId(CapoNames capoNames) {
 void DocumentWindow::bindChordNames() {
     // The names as the last session left them.
     const QSettings& settings = gui::settings();
-    Style style = model_.style();
+    ChartView view = model_.chartView();
     if (const std::optional<music::NameStyle> names =
             music::parseNameStyle(text(settings.value(namesKey).toString()))) {
-        style.names = *names;
+        view.names = *names;
     }
     if (const CapoNames* capoNames =
             lookup(capoNamesDict, text(settings.value(capoNamesKey).toString()))) {
-        style.capoNames = *capoNames;
+        view.capoNames = *capoNames;
     }
-    model_.setChordNames(style.names, style.capoNames);
+    model_.setChartView(view);
 
     ui->menuView->addSeparator();
     QMenu* menu = ui->menuView->addMenu("Chord &Names");
@@ -59,10 +59,10 @@ void DocumentWindow::bindChordNames() {
         QAction* action = menu->addAction(qt(std::string(entry.label)));
         action->setObjectName(qt("actionNames_" + std::string(entry.id)));
         action->setCheckable(true);
-        action->setChecked(entry.style == style.names);
+        action->setChecked(entry.style == view.names);
         names->addAction(action);
         connect(action, &QAction::triggered, this, [this, chosen = entry.style] {
-            chooseChordNames(chosen, model_.style().capoNames);
+            chooseChordNames(chosen, model_.chartView().capoNames);
         });
     }
     menu->addSeparator();
@@ -71,10 +71,10 @@ void DocumentWindow::bindChordNames() {
         QAction* action = menu->addAction(label);
         action->setObjectName("actionCapoNames_" + capoNamesId(value));
         action->setCheckable(true);
-        action->setChecked(value == style.capoNames);
+        action->setChecked(value == view.capoNames);
         capo->addAction(action);
         connect(action, &QAction::triggered, this,
-                [this, chosen = value] { chooseChordNames(model_.style().names, chosen); });
+                [this, chosen = value] { chooseChordNames(model_.chartView().names, chosen); });
     }
     connect(&model_, &EditingModel::changed, this, &DocumentWindow::sayChordNameNotes);
 }
@@ -83,12 +83,12 @@ void DocumentWindow::chooseChordNames(music::NameStyle names, CapoNames capoName
     QSettings& settings = gui::settings();
     settings.setValue(namesKey, qt(std::string(music::nameStyleEntry(names).id)));
     settings.setValue(capoNamesKey, capoNamesId(capoNames));
-    model_.setChordNames(names, capoNames);
+    model_.setChartView({names, capoNames});
 }
 
 void DocumentWindow::sayChordNameNotes() {
     QStringList lines;
-    for (const std::string& note : chordNameNotes(model_.document(), model_.style()).notes) {
+    for (const std::string& note : chordNameNotes(model_.document(), model_.chartView()).notes) {
         lines.append(qt(note));
     }
     // Said when it changes, not at every keystroke.
