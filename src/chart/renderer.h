@@ -22,7 +22,7 @@ namespace quillbar {
 std::string sectionHeading(const Section& section, int songBeats);
 
 // True when a chord of the list has a voicing for the instrument.
-bool instChartCheck(const std::vector<ChordPtr>& cL, std::string_view inst);
+bool instChartCheck(const std::vector<ChordPtr>& cL, Instrument inst);
 
 // The tempo line: "♩ = {tempo} bpm", then the song's key and capo when it has them
 // ("♩ = 120 bpm   Key: E♭   Capo 3"), in the "Tempo" paragraph style, one leading high. Without a

@@ -37,7 +37,7 @@ Report chordNameNotes(const Document& document, const ChartView& view) {
     namingKey(document, view, report);
     if (document.capo) {
         for (const ChordPtr& chord : document.chordList) {
-            const VoicingList* marks = chord->voicings.find("guitar");
+            const VoicingList* marks = chord->voicings.find(Instrument::Guitar);
             if (marks != nullptr && !music::underCapo(*marks, *document.capo)) {
                 report.add(unmovedNote(*chord, *marks, *document.capo));
             }
@@ -74,7 +74,7 @@ ShownChords::ShownChords(const Document& document, const ChartView& view) : view
 
     bool named = false;  // some shape is not named as it sounds
     for (const ChordPtr& chord : document.chordList) {
-        const VoicingList* marks = chord->voicings.find("guitar");
+        const VoicingList* marks = chord->voicings.find(Instrument::Guitar);
         if (marks == nullptr) {
             continue;
         }
@@ -88,7 +88,7 @@ ShownChords::ShownChords(const Document& document, const ChartView& view) : view
             guitar_.push_back(chord);
         } else {
             VoicingMap voicings = chord->voicings;
-            voicings.set("guitar", moved.value_or(*marks));
+            voicings.set(Instrument::Guitar, moved.value_or(*marks));
             guitar_.push_back(std::make_shared<Chord>(heading, std::move(voicings)));
         }
         // A voicing drawn as written is named as it sounds, with nothing below.
@@ -100,7 +100,7 @@ ShownChords::ShownChords(const Document& document, const ChartView& view) : view
     }
 
     for (const ChordPtr& chord : document.chordList) {
-        if (!chord->voicings.contains("piano")) {
+        if (!chord->voicings.contains(Instrument::Piano)) {
             continue;
         }
         const std::string name = sounding(chord->name);

@@ -13,7 +13,7 @@ QString qt(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-QString voicingText(const Chord& chord, const char* instrument) {
+QString voicingText(const Chord& chord, Instrument instrument) {
     const VoicingList* list = chord.voicings.find(instrument);
     return list ? qt(joinVoicing(*list)) : QString();
 }
@@ -88,7 +88,8 @@ ChordTableView::ChordTableView(QWidget* parent) : MTableView(parent) {
 void ChordTableView::populate(const std::vector<ChordPtr>& chords) {
     model->removeRows(0, model->rowCount());
     for (const ChordPtr& chord : chords) {
-        appendRow({qt(chord->name), voicingText(*chord, "guitar"), voicingText(*chord, "piano")});
+        appendRow({qt(chord->name), voicingText(*chord, Instrument::Guitar),
+                   voicingText(*chord, Instrument::Piano)});
     }
 }
 

@@ -147,7 +147,7 @@ std::vector<ChordPtr> DocumentWindow::readChordTable() const {
     // A voicing whose marks hold commas shows as text that no longer parses; when a chord of the
     // model shows exactly that text, its voicing is taken over unchanged.
     const auto voicing = [&doc](const std::string& name, const std::string& cell,
-                                const char* instrument) {
+                                Instrument instrument) {
         try {
             return parseFingering(cell, instrument);
         } catch (const VoicingError&) {
@@ -166,10 +166,11 @@ std::vector<ChordPtr> DocumentWindow::readChordTable() const {
         const std::string guitar = text(table.cell(row, 1));
         const std::string piano = text(table.cell(row, 2));
         if (!guitar.empty()) {
-            chord->voicings.set("guitar", voicing(chord->name, guitar, "guitar"));
+            chord->voicings.set(Instrument::Guitar,
+                                voicing(chord->name, guitar, Instrument::Guitar));
         }
         if (!piano.empty()) {
-            chord->voicings.set("piano", voicing(chord->name, piano, "piano"));
+            chord->voicings.set(Instrument::Piano, voicing(chord->name, piano, Instrument::Piano));
         }
         chords.push_back(std::move(chord));
     }
@@ -471,14 +472,14 @@ void DocumentWindow::bindForm() {
 }
 
 void DocumentWindow::checkItemFields() {
-    const auto voicingProblem = [](QLineEdit* field, const char* instrument) {
+    const auto voicingProblem = [](QLineEdit* field, Instrument instrument) {
         if (field->text().isEmpty()) {
             return QString();
         }
         try {
             const VoicingList marks = parseFingering(text(field->text()), instrument);
             // The table and the file cannot show a guitar mark that holds a comma.
-            const bool comma = std::string_view(instrument) == "guitar" &&
+            const bool comma = instrument == Instrument::Guitar &&
                                std::any_of(marks.begin(), marks.end(), [](const std::string& mark) {
                                    return mark.find(',') != std::string::npos;
                                });
@@ -488,10 +489,12 @@ void DocumentWindow::checkItemFields() {
         } catch (const std::exception&) {
         }
         return QString("The %1 voicing \u201C%2\u201D is not understood.")
-            .arg(instrument, field->text());
+            .arg(qt(std::string(instrumentName(instrument))), field->text());
     };
-    markField(ui->guitarVoicingLineEdit, voicingProblem(ui->guitarVoicingLineEdit, "guitar"));
-    markField(ui->pianoVoicingLineEdit, voicingProblem(ui->pianoVoicingLineEdit, "piano"));
+    markField(ui->guitarVoicingLineEdit,
+              voicingProblem(ui->guitarVoicingLineEdit, Instrument::Guitar));
+    markField(ui->pianoVoicingLineEdit,
+              voicingProblem(ui->pianoVoicingLineEdit, Instrument::Piano));
     const QString entered = ui->blockLengthLineEdit->text();
     const std::optional<double> length = parseFiniteNumber(text(entered));
     markField(ui->blockLengthLineEdit,

@@ -121,7 +121,7 @@ void DocumentWindow::suggestVoicingAction() {
                 Chord chord = *doc.chordList[index];
                 for (int i = 0; i < 2; ++i) {
                     if (found[i]) {
-                        chord.voicings.set(i == 0 ? "guitar" : "piano", *found[i]);
+                        chord.voicings.set(instruments[i], *found[i]);
                     }
                 }
                 edits::updateChord(doc, index, std::move(chord));
@@ -183,7 +183,7 @@ bool DocumentWindow::applyVoicings(Chord& chord) {
     bool set = false;
     if (!guitar.isEmpty()) {
         try {
-            VoicingList marks = parseFingering(text(guitar), "guitar");
+            VoicingList marks = parseFingering(text(guitar), Instrument::Guitar);
             // Six characters taken one a string may hold commas, which the chord table and the
             // file cannot show again.
             for (const std::string& mark : marks) {
@@ -191,14 +191,14 @@ bool DocumentWindow::applyVoicings(Chord& chord) {
                     throw VoicingError("A guitar mark holds a comma.");
                 }
             }
-            chord.voicings.set("guitar", std::move(marks));
+            chord.voicings.set(Instrument::Guitar, std::move(marks));
             set = true;
         } catch (const VoicingError&) {
             VoicingWarningMessageBox().exec();
         }
     }
     if (!piano.isEmpty()) {
-        chord.voicings.set("piano", parseFingering(text(piano), "piano"));
+        chord.voicings.set(Instrument::Piano, parseFingering(text(piano), Instrument::Piano));
         set = true;
     }
     return set;

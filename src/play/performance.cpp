@@ -99,9 +99,10 @@ Sound soundOf(const Chord& chord) {
         return sound;
     }
     const std::optional<music::ChordSymbol> symbol = music::parseChordSymbol(chord.name);
-    if (const VoicingList* piano = chord.voicings.find("piano"); piano && !piano->empty()) {
+    if (const VoicingList* piano = chord.voicings.find(Instrument::Piano);
+        piano && !piano->empty()) {
         sound.piano = pianoKeys(*piano);
-    } else if (const VoicingList* guitar = chord.voicings.find("guitar")) {
+    } else if (const VoicingList* guitar = chord.voicings.find(Instrument::Guitar)) {
         sound.piano = guitarKeys(*guitar);
     }
     if (sound.piano.empty() && symbol) {
