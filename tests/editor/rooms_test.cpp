@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QMainWindow>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
+#include <cstdlib>
 
 #include "editor/application.h"
 #include "editor/block_editor.h"
@@ -20,6 +23,7 @@
 #include "editor/preview_pane.h"
 #include "editor/section_editor.h"
 #include "editor/song_fields.h"
+#include "editor/transport_bar.h"
 #include "support/pdf_reader.h"
 #include "support/temp_dir.h"
 #include "ui_mainwindow.h"
@@ -315,6 +319,39 @@ TEST(Rooms, ThePreviewSaysWhyALiveRenderFailedUntilOneSucceeds) {
     EXPECT_TRUE(bare.status.currentMessage().isEmpty());
     EXPECT_TRUE(pane.failure().isEmpty());
     EXPECT_TRUE(bare.modals.allAnswered());
+}
+
+TEST(Rooms, TheTransportPlaysTheSongToItsEndAndRestsAtItsStart) {
+    test::TempDir dir;
+    const auto wav = dir / "out.wav";
+    ::setenv("QUILLBAR_AUDIO_DRIVER", "file", 1);
+    ::setenv("QUILLBAR_AUDIO_FILE", wav.c_str(), 1);
+    Document song = twoSections();
+    song.tempo = "600";
+    Bare bare(song);
+    TransportBar bar(
+        bare.model, *bare.form.pdfArea, bare.status, [] { return std::nullopt; }, &bare.window);
+    ::setenv("QUILLBAR_AUDIO_DRIVER", "none", 1);
+    bare.show();
+    QTRY_VERIFY_WITH_TIMEOUT(bar.player() || !bar.unavailable().isEmpty(), 20000);
+    ASSERT_TRUE(bar.player()) << bar.unavailableDetails().toStdString();
+    EXPECT_DOUBLE_EQ(bar.findChild<QDoubleSpinBox*>("transportTempo")->value(), 600);
+    bar.findChild<QComboBox*>("transportCountIn")->setCurrentIndex(0);
+    std::vector<std::pair<std::size_t, std::size_t>> heard;
+    QObject::connect(&bar, &TransportBar::positionChanged, [&] {
+        const auto cursor = bare.form.pdfArea->cursor();
+        if (bar.state() != play::Position::State::stopped && cursor &&
+            (heard.empty() || heard.back() != *cursor)) {
+            heard.push_back(*cursor);
+        }
+    });
+    bar.findChild<QAction*>("transportPlay")->trigger();
+    EXPECT_EQ(bar.state(), play::Position::State::playing);
+    QTRY_VERIFY_WITH_TIMEOUT(bar.state() == play::Position::State::stopped, 30000);
+    const std::vector<std::pair<std::size_t, std::size_t>> order = {{0, 0}, {0, 1}, {1, 0}};
+    EXPECT_EQ(heard, order);
+    EXPECT_EQ(bare.form.pdfArea->cursor(), order.front());
+    EXPECT_GT(std::filesystem::file_size(wav), 44u);
 }
 
 }  // namespace
