@@ -3,12 +3,19 @@
 // The editor's one window: a view of its editing model, built of rooms. Each room owns some of the
 // form's widgets and turns what the user does with them into the model's named steps:
 //
-//   SongFields     the Song tab (song_fields.h)          PageSettings  the Page tab
-//   ChordEditor    the Chords tab (chord_editor.h)       SectionEditor the Sections tab
-//   BlockEditor    the Blocks tab and its marks          DocumentFiles New, Open, Save, recent,
-//   ChartExport    Export and Print (chart_export.h)                   iReal Pro links
-//   ChordNamesMenu View ▸ Chord Names                    PreviewPane   the live preview
-//   TransportBar   playback and its cursor (transport_bar.h)
+//   SongFields      the Song tab                  song_fields.h
+//   PageSettings    the Page tab                  page_settings.h
+//   ChordEditor     the Chords tab                chord_editor.h
+//   SectionEditor   the Sections tab              section_editor.h
+//   BlockEditor     the Blocks tab and its marks  block_editor.h, block_marks.h
+//   DocumentFiles   New, Open, Save, iReal Pro    document_files.h
+//   ChartExport     Export and Print              chart_export.h
+//   ChordNamesMenu  View ▸ Chord Names            chord_names_menu.h
+//   PreviewPane     the live preview              preview_pane.h
+//   TransportBar    playback and its cursor       transport_bar.h
+//
+// What they share (the model, the status bar, boxes over the window, marked fields) is room.h;
+// the tables are item models over the model (tables.h).
 //
 // The window itself keeps construction, the menus (one table of actions and their handlers, whose
 // keys win over a text field's), the Edit menu's undo, redo and clipboard, Transpose, the title bar

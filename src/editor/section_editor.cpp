@@ -74,7 +74,7 @@ void SectionEditor::rowClicked(const QModelIndex& index) {
     }
 }
 
-void SectionEditor::changed() {
+void SectionEditor::listChanged() {
     rows_->reload();
     ui_.name->clear();
     ui_.name->repaint();
@@ -85,7 +85,7 @@ void SectionEditor::addSection() {
     const std::string name = text(ui_.name->text());
     if (editStep("Add Section " + qt(name),
                  [&](Document& doc, Style&) { edits::addSection(doc, name); })) {
-        changed();
+        listChanged();
     }
 }
 
@@ -98,7 +98,7 @@ void SectionEditor::renameSection() {
     if (editStep("Rename Section", [&](Document& doc, Style&) {
             edits::renameSection(doc, static_cast<std::size_t>(*row), name);
         })) {
-        changed();
+        listChanged();
     }
 }
 
@@ -111,7 +111,7 @@ void SectionEditor::removeSection() {
     const QString name = ui_.table->cell(*row, 0);
     if (editStep("Remove Section " + name,
                  [&](Document& doc, Style&) { edits::removeSection(doc, removed); })) {
-        changed();
+        listChanged();
     }
 }
 

@@ -50,7 +50,7 @@ class SectionEditor : public Room {
     void renameSection();
     void removeSection();
     void showTimeSignature();
-    void changed();
+    void listChanged();
 
     Widgets ui_;
     SectionTableModel* rows_;
