@@ -232,6 +232,14 @@ TEST(Rooms, TheBlockEditorEditsTheBlocksOfTheSectionItShows) {
     bare.model.undoStack().undo();
     EXPECT_TRUE(verse()[1].marks.segno);
     EXPECT_EQ(bare.form.blockTableView->cell(0, 0), "G");
+
+    // Refilled after an undo, the fields keep what they held, the chord picked among them.
+    bare.form.blockChordComboBox->setCurrentText("G");
+    bare.type(bare.form.blockLengthLineEdit, "1.5");
+    bare.model.undoStack().undo();
+    room.show();
+    EXPECT_EQ(bare.form.blockChordComboBox->currentText(), "G");
+    EXPECT_EQ(bare.form.blockLengthLineEdit->text(), "1.5");
 }
 
 TEST(Rooms, DocumentFilesSaveOpenAndRememberTheDocument) {
