@@ -1,20 +1,12 @@
-// View ▸ Chord Names: how the chart shows chord names, kept in the settings, and what the names
-// needed to know said in the status bar.
+#include "editor/chord_names_menu.h"
 
 #include <QActionGroup>
-#include <QMenu>
 #include <QSettings>
-#include <QStatusBar>
 
 #include "chart/shown_chords.h"
 #include "editor/application.h"
-#include "editor/document_window.h"
-#include "editor/window_support.h"
-#include "ui_mainwindow.h"
 
 namespace quillbar {
-
-using namespace window_support;
 
 namespace {
 
@@ -37,32 +29,34 @@ QString capoNamesId(CapoNames capoNames) {
 
 }  // namespace
 
-void DocumentWindow::bindChordNames() {
+ChordNamesMenu::ChordNamesMenu(QMenu* view, EditingModel& model, QStatusBar& status,
+                               QObject* parent)
+    : Room(model, status, view, parent) {
     // The names as the last session left them.
     const QSettings& settings = gui::settings();
-    ChartView view = model_.chartView();
+    ChartView shown = model.chartView();
     if (const std::optional<music::NameStyle> names =
             music::parseNameStyle(text(settings.value(namesKey).toString()))) {
-        view.names = *names;
+        shown.names = *names;
     }
     if (const CapoNames* capoNames =
             lookup(capoNamesDict, text(settings.value(capoNamesKey).toString()))) {
-        view.capoNames = *capoNames;
+        shown.capoNames = *capoNames;
     }
-    model_.setChartView(view);
+    model.setChartView(shown);
 
-    ui->menuView->addSeparator();
-    QMenu* menu = ui->menuView->addMenu("Chord &Names");
+    view->addSeparator();
+    QMenu* menu = view->addMenu("Chord &Names");
     menu->setObjectName("menuChordNames");
     auto* names = new QActionGroup(menu);
     for (const music::NameStyleEntry& entry : music::nameStyles()) {
         QAction* action = menu->addAction(qt(std::string(entry.label)));
         action->setObjectName(qt("actionNames_" + std::string(entry.id)));
         action->setCheckable(true);
-        action->setChecked(entry.style == view.names);
+        action->setChecked(entry.style == shown.names);
         names->addAction(action);
         connect(action, &QAction::triggered, this, [this, chosen = entry.style] {
-            chooseChordNames(chosen, model_.chartView().capoNames);
+            choose(chosen, this->model().chartView().capoNames);
         });
     }
     menu->addSeparator();
@@ -71,32 +65,32 @@ void DocumentWindow::bindChordNames() {
         QAction* action = menu->addAction(label);
         action->setObjectName("actionCapoNames_" + capoNamesId(value));
         action->setCheckable(true);
-        action->setChecked(value == view.capoNames);
+        action->setChecked(value == shown.capoNames);
         capo->addAction(action);
         connect(action, &QAction::triggered, this,
-                [this, chosen = value] { chooseChordNames(model_.chartView().names, chosen); });
+                [this, chosen = value] { choose(this->model().chartView().names, chosen); });
     }
-    connect(&model_, &EditingModel::changed, this, &DocumentWindow::sayChordNameNotes);
+    connect(&model, &EditingModel::changed, this, &ChordNamesMenu::sayNotes);
 }
 
-void DocumentWindow::chooseChordNames(music::NameStyle names, CapoNames capoNames) {
+void ChordNamesMenu::choose(music::NameStyle names, CapoNames capoNames) {
     QSettings& settings = gui::settings();
     settings.setValue(namesKey, qt(std::string(music::nameStyleEntry(names).id)));
     settings.setValue(capoNamesKey, capoNamesId(capoNames));
-    model_.setChartView({names, capoNames});
+    model().setChartView({names, capoNames});
 }
 
-void DocumentWindow::sayChordNameNotes() {
+void ChordNamesMenu::sayNotes() {
     QStringList lines;
-    for (const std::string& note : chordNameNotes(model_.document(), model_.chartView()).notes) {
+    for (const std::string& note : chordNameNotes(document(), model().chartView()).notes) {
         lines.append(qt(note));
     }
     // Said when it changes, not at every keystroke.
     const QString notes = lines.join(" ");
-    if (notes != chordNameNotes_) {
-        chordNameNotes_ = notes;
+    if (notes != notes_) {
+        notes_ = notes;
         if (!notes.isEmpty()) {
-            statusBar()->showMessage(notes, 10000);
+            say(notes, 10000);
         }
     }
 }
