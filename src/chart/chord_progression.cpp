@@ -206,14 +206,14 @@ void ChordProgression::writeChordName(layout::Canvas& canvas, const std::string&
 void ChordProgression::draw(layout::Canvas& canvas) {
     const double b = beatWidth();
     const int ts = timeSignature;
-    const double W = widthInBeats;
+    const double across = widthInBeats;
     const double y0 = height - beatsHeight;
 
     // The ruler: a tick at every beat, full height at bar lines, and the beat numbers.
-    for (int u = 0; u <= W; ++u) {
+    for (int u = 0; u <= across; ++u) {
         const double x = chartMargin + u * b;
         canvas.line(x, y0, x, y0 + (u % ts == 0 ? beatsHeight : beatsHeight / 2));
-        if (u < W) {
+        if (u < across) {
             writeText(canvas, style, std::to_string(u % ts + 1), style.beatsFontSize,
                       y0 + beatsHeight, width, Align::Centre, x + b / 2);
         }
@@ -223,12 +223,12 @@ void ChordProgression::draw(layout::Canvas& canvas) {
     double beat = origin.firstBeat;
     int r = 0;
     double p = 0;
-    const std::vector<Block> pieces = wrapBlocks(blockList, W);
+    const std::vector<Block> pieces = wrapBlocks(blockList, across);
     std::vector<PlacedPiece> placed;
     placed.reserve(pieces.size());
     for (const Block& piece : pieces) {
         const double length = piece.length;
-        if (p == W) {
+        if (p == across) {
             ++r;
             p = 0;
         }

@@ -127,7 +127,7 @@ TransportBar::TransportBar(const EditingModel& model, PDFViewer& viewer, QStatus
     tempo_->setToolTip("The tempo; a change while playing takes effect at once");
     addWidget(tempo_);
     connect(tempo_, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, [this](double bpm) {
-        if (player_ && state_ != play::Position::State::stopped && !starting_.isRunning()) {
+        if (player_ && state_ != play::Position::State::Stopped && !starting_.isRunning()) {
             player_->setTempo(bpm);
         }
     });
@@ -205,15 +205,15 @@ void TransportBar::playPause() {
         return;
     }
     using State = play::Position::State;
-    if (state_ == State::playing) {
+    if (state_ == State::Playing) {
         player_->pause();
-        state_ = State::paused;
+        state_ = State::Paused;
         playAction_->setText("Play");
         return;
     }
-    if (state_ == State::paused) {
+    if (state_ == State::Paused) {
         player_->resume();
-        state_ = State::playing;
+        state_ = State::Playing;
         playAction_->setText("Pause");
         return;
     }
@@ -225,12 +225,12 @@ void TransportBar::playPause() {
     practice.times = times_->value();
     practice.speedUp = speedUp_->value();
     practice.limit = limit_->value();
-    if (practice.loop == play::Practice::Loop::section) {
+    if (practice.loop == play::Practice::Loop::Section) {
         options.section = section_().value_or(0);
     }
     startOptions_ = options;
     startPractice_ = practice;
-    state_ = State::playing;
+    state_ = State::Playing;
     seenPlaying_ = false;
     playAction_->setText("Pause");
     starting_.setFuture(QtConcurrent::run([doc = model_.document(), options] {
@@ -246,11 +246,11 @@ void TransportBar::playPause() {
 
 void TransportBar::started() {
     Start start = starting_.result();
-    if (state_ != play::Position::State::playing || !player_) {
+    if (state_ != play::Position::State::Playing || !player_) {
         return;  // stopped meanwhile
     }
     if (!start.performance) {
-        state_ = play::Position::State::stopped;
+        state_ = play::Position::State::Stopped;
         playAction_->setText("Play");
         if (auto* bar = qobject_cast<QStatusBar*>(status_->parentWidget())) {
             bar->showMessage("Cannot play: " + start.error, 10000);
@@ -269,7 +269,7 @@ void TransportBar::stop() {
         return;
     }
     player_->stop();
-    state_ = play::Position::State::stopped;
+    state_ = play::Position::State::Stopped;
     playAction_->setText("Play");
     poll_.stop();
     position_ = {};
@@ -291,12 +291,12 @@ void TransportBar::poll() {
     }
     const play::Position now = player_->position();
     using State = play::Position::State;
-    if (now.state == State::playing) {
+    if (now.state == State::Playing) {
         seenPlaying_ = true;
     }
-    if (state_ == State::playing && seenPlaying_ && now.state == State::stopped) {
+    if (state_ == State::Playing && seenPlaying_ && now.state == State::Stopped) {
         // The song (or the last loop) came to its end.
-        state_ = State::stopped;
+        state_ = State::Stopped;
         playAction_->setText("Play");
         poll_.stop();
         position_ = now;
@@ -322,7 +322,7 @@ void TransportBar::documentChanged() {
         documentTempo_ = doc.tempo;
         tempo_->setValue(documentTempo(doc));
     }
-    if (player_ && state_ != play::Position::State::stopped) {
+    if (player_ && state_ != play::Position::State::Stopped) {
         editWaiting_ = true;
         performEdit();
     }
@@ -346,7 +346,7 @@ void TransportBar::performEdit() {
 
 void TransportBar::editPerformed() {
     std::optional<play::Performance> performance = performing_.result();
-    if (performance && player_ && state_ != play::Position::State::stopped) {
+    if (performance && player_ && state_ != play::Position::State::Stopped) {
         player_->update(std::move(*performance));
     }
     performEdit();

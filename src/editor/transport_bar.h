@@ -93,7 +93,7 @@ class TransportBar : public QToolBar {
     QString unavailable_;
     QString unavailableDetails_;
     QTimer poll_;
-    play::Position::State state_ = play::Position::State::stopped;
+    play::Position::State state_ = play::Position::State::Stopped;
     play::Position position_;
     bool seenPlaying_ = false;
     std::optional<std::string> documentTempo_;

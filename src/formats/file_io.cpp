@@ -174,7 +174,7 @@ class PipeSignalBlocked {
     bool wasPending_ = false;
 };
 
-enum class Written { done, regularFile };
+enum class Written { Done, RegularFile };
 
 // Writes into an existing device or named pipe as it is: no temporary file, no rename, which
 // would put a regular file in its place. Opening a pipe waits for its reader. Answers regularFile,
@@ -190,7 +190,7 @@ Written writeStraight(int dir, const char* name, const std::filesystem::path& pa
         throw Error(describe(path, "Cannot write", errno));
     }
     if (S_ISREG(info.st_mode)) {
-        return Written::regularFile;
+        return Written::RegularFile;
     }
     int error = 0;
     {
@@ -203,7 +203,7 @@ Written writeStraight(int dir, const char* name, const std::filesystem::path& pa
     if (error != 0) {
         throw Error(describe(path, "Cannot write", error));
     }
-    return Written::done;
+    return Written::Done;
 }
 
 // The path a chain of symbolic links ends at, whether or not that file exists yet.
@@ -240,7 +240,7 @@ void writeFileAtomically(const std::filesystem::path& path, std::string_view dat
     struct stat existing {};
     if (::stat(path.c_str(), &existing) == 0 && !S_ISDIR(existing.st_mode) &&
         !S_ISREG(existing.st_mode) &&
-        writeStraight(AT_FDCWD, path.c_str(), path, data) == Written::done) {
+        writeStraight(AT_FDCWD, path.c_str(), path, data) == Written::Done) {
         return;
     }
     // A link stays a link: the file it leads to is the one replaced.
@@ -263,7 +263,7 @@ void writeFileAtomically(const std::filesystem::path& path, std::string_view dat
             throw Error(describe(path, "Cannot write", EISDIR));
         }
         if (!S_ISREG(existing.st_mode) &&
-            writeStraight(dir.get(), name.c_str(), path, data) == Written::done) {
+            writeStraight(dir.get(), name.c_str(), path, data) == Written::Done) {
             return;
         }
         mode = existing.st_mode & 07777;

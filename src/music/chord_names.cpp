@@ -90,8 +90,8 @@ bool startsWithLetter(std::string_view text) {
 }
 
 Quality readQuality(std::string_view written) {
-    const std::string signed_ = withSigns(written);
-    std::string_view text = signed_;
+    const std::string signedText = withSigns(written);
+    std::string_view text = signedText;
     Quality quality;
     for (const TriadSpelling& spelling : triadSpellings) {
         if (!text.starts_with(spelling.text)) {

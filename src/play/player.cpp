@@ -73,7 +73,7 @@ AudioSettings AudioSettings::fromEnvironment() {
 // The audio thread's share. Members below `commands` are touched by the audio thread only, once
 // the driver runs.
 struct Player::Engine {
-    enum class Kind { play, pause, resume, stop, update, tempo };
+    enum class Kind { Play, Pause, Resume, Stop, Update, Tempo };
     struct Command {
         Kind kind;
         std::shared_ptr<const Performance> performance;
@@ -112,7 +112,7 @@ struct Player::Engine {
     std::shared_ptr<const Performance> waiting;  // swapped in at `swapTick`
     double swapTick = 0;
     Practice practice;
-    Position::State state = Position::State::stopped;
+    Position::State state = Position::State::Stopped;
     int pass = 0;
     double bpm = defaultTempo;
     double anchorMs = 0;    // the clock at anchorTick
@@ -172,7 +172,7 @@ struct Player::Engine {
     }
 
     void mark(double ms) {
-        const bool stopped = state == Position::State::stopped;
+        const bool stopped = state == Position::State::Stopped;
         unpublished.push_back({ms + latencyMs, Position{state, cue, stopped ? 0 : pass,
                                                         stopped ? 0 : bpm, ms + latencyMs}});
     }
@@ -192,52 +192,52 @@ struct Player::Engine {
 
     void take(Command& command, double now) {
         switch (command.kind) {
-            case Kind::play:
+            case Kind::Play:
                 silence(true);
                 performance = std::move(command.performance);
                 waiting.reset();
                 practice = command.practice;
-                state = Position::State::playing;
+                state = Position::State::Playing;
                 pass = 0;
                 bpm = performance->bpm;
                 firstNoteSent = false;
                 startPass(now, 0);
                 break;
-            case Kind::pause:
-                if (state == Position::State::playing) {
+            case Kind::Pause:
+                if (state == Position::State::Playing) {
                     anchorTick = tickAt(now);
                     anchorMs = now;
                     silence(false);
-                    state = Position::State::paused;
+                    state = Position::State::Paused;
                 }
                 break;
-            case Kind::resume:
-                if (state == Position::State::paused) {
+            case Kind::Resume:
+                if (state == Position::State::Paused) {
                     anchorMs = now;
-                    state = Position::State::playing;
+                    state = Position::State::Playing;
                 }
                 break;
-            case Kind::stop:
+            case Kind::Stop:
                 silence(true);
                 performance.reset();
                 waiting.reset();
-                state = Position::State::stopped;
+                state = Position::State::Stopped;
                 cue.reset();
                 pass = 0;
                 break;
-            case Kind::tempo:
+            case Kind::Tempo:
                 // From now on: the pass goes on from where it stands at the new pace. A paused
                 // pass is anchored where it stopped already.
-                if (state == Position::State::playing) {
+                if (state == Position::State::Playing) {
                     anchorTick = tickAt(now);
                     anchorMs = now;
                 }
-                if (state != Position::State::stopped) {
+                if (state != Position::State::Stopped) {
                     bpm = command.bpm;
                 }
                 break;
-            case Kind::update:
-                if (state != Position::State::stopped && performance) {
+            case Kind::Update:
+                if (state != Position::State::Stopped && performance) {
                     waiting = std::move(command.performance);
                     swapTick = nextBarLine(std::max(playedTick, 0.0));
                 }
@@ -330,7 +330,7 @@ struct Player::Engine {
                 }
             }
         }
-        while (state == Position::State::playing) {
+        while (state == Position::State::Playing) {
             const double tick = tickAt(now);
             const double end = static_cast<double>(performance->endTick);
             sendUpTo(std::min(tick, end));
@@ -340,10 +340,10 @@ struct Player::Engine {
             // The end of a pass: the next one, or the end.
             sendOffsUpTo(std::numeric_limits<double>::infinity());
             const double endMs = msAt(end);
-            const bool again = practice.loop != Practice::Loop::off &&
+            const bool again = practice.loop != Practice::Loop::Off &&
                                (practice.times == 0 || pass + 1 < practice.times);
             if (!again) {
-                state = Position::State::stopped;
+                state = Position::State::Stopped;
                 cue.reset();
                 mark(endMs);
                 break;
@@ -482,24 +482,24 @@ void Player::play(Performance performed, Options options, const Practice& practi
     playing_ = true;
     firstCue_ = performance->cues.empty() ? std::nullopt : std::optional(performance->cues.front());
     firstNoteNs_.store(-1);
-    engine_->send({Engine::Kind::play, std::move(performance), practice});
+    engine_->send({Engine::Kind::Play, std::move(performance), practice});
 }
 
 void Player::pause() {
-    engine_->send({Engine::Kind::pause, nullptr, {}});
+    engine_->send({Engine::Kind::Pause, nullptr, {}});
 }
 
 void Player::resume() {
-    engine_->send({Engine::Kind::resume, nullptr, {}});
+    engine_->send({Engine::Kind::Resume, nullptr, {}});
 }
 
 void Player::stop() {
     playing_ = false;
-    engine_->send({Engine::Kind::stop, nullptr, {}});
+    engine_->send({Engine::Kind::Stop, nullptr, {}});
 }
 
 bool Player::update(const Document& doc) {
-    if (!playing_ || position().state == Position::State::stopped) {
+    if (!playing_ || position().state == Position::State::Stopped) {
         return false;
     }
     try {
@@ -510,11 +510,11 @@ bool Player::update(const Document& doc) {
 }
 
 bool Player::update(Performance performance) {
-    if (!playing_ || position().state == Position::State::stopped) {
+    if (!playing_ || position().state == Position::State::Stopped) {
         return false;
     }
     engine_->send(
-        {Engine::Kind::update, std::make_shared<const Performance>(std::move(performance)), {}});
+        {Engine::Kind::Update, std::make_shared<const Performance>(std::move(performance)), {}});
     return true;
 }
 
@@ -522,7 +522,7 @@ void Player::setTempo(double bpm) {
     checkTempo(bpm);
     options_.tempo = bpm;
     if (playing_) {
-        engine_->send({Engine::Kind::tempo, nullptr, {}, bpm});
+        engine_->send({Engine::Kind::Tempo, nullptr, {}, bpm});
     }
 }
 

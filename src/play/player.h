@@ -55,8 +55,8 @@ class NoAudioDevice : public Error {
 };
 
 struct Practice {
-    enum class Loop { off, section, song };
-    Loop loop = Loop::off;
+    enum class Loop { Off, Section, Song };
+    Loop loop = Loop::Off;
     // The passes played in all when looping: 0 plays for ever.
     int times = 0;
     // Beats per minute added on each pass after the first, up to `limit`.
@@ -66,8 +66,8 @@ struct Practice {
 
 // What is sounding.
 struct Position {
-    enum class State { stopped, playing, paused };
-    State state = State::stopped;
+    enum class State { Stopped, Playing, Paused };
+    State state = State::Stopped;
     std::optional<Cue> cue;  // the block sounding (none before the first block, e.g. the count-in)
     int pass = 0;            // from 0
     double bpm = 0;          // the tempo of the pass

@@ -348,14 +348,14 @@ TEST(Rooms, TheTransportPlaysTheSongToItsEndAndRestsAtItsStart) {
     std::vector<std::pair<std::size_t, std::size_t>> heard;
     QObject::connect(&bar, &TransportBar::positionChanged, [&] {
         const auto cursor = bare.form.pdfArea->cursor();
-        if (bar.state() != play::Position::State::stopped && cursor &&
+        if (bar.state() != play::Position::State::Stopped && cursor &&
             (heard.empty() || heard.back() != *cursor)) {
             heard.push_back(*cursor);
         }
     });
     bar.findChild<QAction*>("transportPlay")->trigger();
-    EXPECT_EQ(bar.state(), play::Position::State::playing);
-    QTRY_VERIFY_WITH_TIMEOUT(bar.state() == play::Position::State::stopped, 30000);
+    EXPECT_EQ(bar.state(), play::Position::State::Playing);
+    QTRY_VERIFY_WITH_TIMEOUT(bar.state() == play::Position::State::Stopped, 30000);
     const std::vector<std::pair<std::size_t, std::size_t>> order = {{0, 0}, {0, 1}, {1, 0}};
     EXPECT_EQ(heard, order);
     EXPECT_EQ(bare.form.pdfArea->cursor(), order.front());

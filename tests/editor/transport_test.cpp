@@ -56,7 +56,7 @@ struct Player {
     // Each place the cursor takes while playing, and whether it is in sight there.
     void look() {
         const auto cursor = viewer.cursor();
-        if (bar.state() == play::Position::State::stopped || !cursor ||
+        if (bar.state() == play::Position::State::Stopped || !cursor ||
             (!seen.empty() && seen.back() == *cursor)) {
             return;
         }
@@ -70,7 +70,7 @@ struct Player {
     }
 
     void waitForTheEnd() {
-        QTRY_VERIFY_WITH_TIMEOUT(bar.state() == play::Position::State::stopped, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(bar.state() == play::Position::State::Stopped, 60000);
     }
 };
 
@@ -120,13 +120,13 @@ TEST_F(Transport, LoopRepeatsTheSectionAndStopReturnsTheCursor) {
     EXPECT_EQ(std::vector<Place>(p.seen.begin(), p.seen.begin() + 7),
               std::vector<Place>(twice.begin(), twice.begin() + 7));
     p.bar.findChild<QAction*>("transportStop")->trigger();
-    EXPECT_EQ(p.bar.state(), play::Position::State::stopped);
+    EXPECT_EQ(p.bar.state(), play::Position::State::Stopped);
     EXPECT_EQ(p.viewer.cursor(), Place(0, 0));
     const std::size_t seen = p.seen.size();
     QTest::qWait(600);  // longer than a block at this tempo
     EXPECT_EQ(p.seen.size(), seen);
     EXPECT_EQ(p.viewer.cursor(), Place(0, 0));
-    EXPECT_EQ(p.bar.player()->position().state, play::Position::State::stopped);
+    EXPECT_EQ(p.bar.player()->position().state, play::Position::State::Stopped);
 }
 
 TEST_F(Transport, TheTempoControlChangesThePaceWhilePlaying) {
@@ -137,7 +137,7 @@ TEST_F(Transport, TheTempoControlChangesThePaceWhilePlaying) {
     EXPECT_EQ(p.bar.player()->position().bpm, 600);
     p.bar.findChild<QDoubleSpinBox*>("transportTempo")->setValue(450);
     QTRY_COMPARE_WITH_TIMEOUT(p.bar.player()->position().bpm, 450.0, 5000);
-    EXPECT_EQ(p.bar.state(), play::Position::State::playing);
+    EXPECT_EQ(p.bar.state(), play::Position::State::Playing);
     p.bar.stop();
 }
 
@@ -148,15 +148,15 @@ TEST_F(Transport, SpacePlaysAndPausesUnlessATextFieldHasTheFocus) {
     QLineEdit* title = p.user.form().titleLineEdit;
     title->setFocus();
     QTest::keyClick(title, Qt::Key_Space);
-    EXPECT_EQ(p.bar.state(), play::Position::State::stopped);
+    EXPECT_EQ(p.bar.state(), play::Position::State::Stopped);
     EXPECT_TRUE(title->text().endsWith(' '));
 
     p.viewer.setFocus();
     QTest::keyClick(&p.viewer, Qt::Key_Space);
-    EXPECT_EQ(p.bar.state(), play::Position::State::playing);
+    EXPECT_EQ(p.bar.state(), play::Position::State::Playing);
     QTRY_VERIFY_WITH_TIMEOUT(!p.seen.empty(), 10000);
     QTest::keyClick(&p.viewer, Qt::Key_Space);
-    EXPECT_EQ(p.bar.state(), play::Position::State::paused);
+    EXPECT_EQ(p.bar.state(), play::Position::State::Paused);
     p.bar.stop();
 }
 

@@ -45,7 +45,7 @@ std::vector<Position> follow(const Player& player, std::chrono::milliseconds lim
     std::vector<Position> seen;
     const auto end = std::chrono::steady_clock::now() + limit;
     // The play command is taken on the audio thread's next call.
-    while (player.position().state == Position::State::stopped &&
+    while (player.position().state == Position::State::Stopped &&
            std::chrono::steady_clock::now() < end) {
         std::this_thread::sleep_for(1ms);
     }
@@ -54,7 +54,7 @@ std::vector<Position> follow(const Player& player, std::chrono::milliseconds lim
         if (seen.empty() || !(seen.back() == now)) {
             seen.push_back(now);
         }
-        if (now.state == Position::State::stopped) {
+        if (now.state == Position::State::Stopped) {
             break;
         }
         std::this_thread::sleep_for(1ms);
@@ -107,7 +107,7 @@ TEST(Player, PlaysTheBlocksInTheirPlayingOrderAndStopsAtTheEnd) {
         player.play(doc, {});
         const std::vector<Position> seen = follow(player);
         EXPECT_EQ(places(seen), expected);
-        EXPECT_EQ(seen.back().state, Position::State::stopped);
+        EXPECT_EQ(seen.back().state, Position::State::Stopped);
         EXPECT_FALSE(seen.back().cue);
         EXPECT_GT(player.firstNoteAt(), 0);
     }
@@ -124,7 +124,7 @@ TEST(Player, LoopsASectionSpeedingUpToTheLimit) {
     Document doc = simple(2, 2, "400");
     doc.sectionList.push_back(doc.sectionList.front());  // not played: the loop is of section 0
     Practice practice;
-    practice.loop = Practice::Loop::section;
+    practice.loop = Practice::Loop::Section;
     practice.times = 3;
     practice.speedUp = 100;
     practice.limit = 550;
@@ -136,7 +136,7 @@ TEST(Player, LoopsASectionSpeedingUpToTheLimit) {
     EXPECT_EQ(places(seen), (std::vector<Place>{{0, 0}, {0, 1}, {0, 0}, {0, 1}, {0, 0}, {0, 1}}));
     std::vector<std::pair<int, double>> passes;
     for (const Position& p : seen) {
-        if (p.state == Position::State::playing &&
+        if (p.state == Position::State::Playing &&
             (passes.empty() || passes.back().first != p.pass)) {
             passes.emplace_back(p.pass, p.bpm);
         }
@@ -150,20 +150,20 @@ TEST(Player, PausesResumesAndStops) {
     Options options;
     options.countIn = 0;
     Practice forever;
-    forever.loop = Practice::Loop::song;
+    forever.loop = Practice::Loop::Song;
     player.play(simple(8, 4, "240"), options, forever);
     std::this_thread::sleep_for(300ms);
     player.pause();
     std::this_thread::sleep_for(100ms);
     const Position paused = player.position();
-    EXPECT_EQ(paused.state, Position::State::paused);
+    EXPECT_EQ(paused.state, Position::State::Paused);
     ASSERT_TRUE(paused.cue);
     std::this_thread::sleep_for(1200ms);  // longer than a block
     EXPECT_EQ(player.position(), paused);
     player.resume();
     std::this_thread::sleep_for(1200ms);
     const Position resumed = player.position();
-    EXPECT_EQ(resumed.state, Position::State::playing);
+    EXPECT_EQ(resumed.state, Position::State::Playing);
     ASSERT_TRUE(resumed.cue);
     EXPECT_GT(resumed.cue->block, paused.cue->block);
     player.stop();
