@@ -56,8 +56,9 @@ class DocumentWindow : public QMainWindow {
     PreviewController& previewController() { return *preview; }
     // Playback: the transport bar, its player and the preview's cursor.
     TransportBar& transport() { return *transport_; }
-    // The PDF bytes of the last successful render.
-    const std::optional<QByteArray>& lastPreview() const { return currentPreview; }
+    // The PDF bytes of the last successful render: of the chart shown, which is made after its
+    // pages in view (waited for here when it is still to come).
+    const std::optional<QByteArray>& lastPreview() const;
     // The section the block table shows, as its place in the section list.
     std::optional<std::size_t> shownSection() const { return currentSection; }
     const QString& selectedPageSize() const { return pageSizeSelected; }

@@ -27,8 +27,15 @@ void DocumentWindow::bindPreview() {
             });
 }
 
+const std::optional<QByteArray>& DocumentWindow::lastPreview() const {
+    preview->finishPdf();
+    return currentPreview;
+}
+
 void DocumentWindow::updatePreview() {
-    if (const std::optional<QString> reason = preview->renderNow()) {
+    // The chart is laid out at once, so that one that cannot be drawn is said here; its pages
+    // in view are drawn first, its PDF after them.
+    if (const std::optional<QString> reason = preview->showNow()) {
         QMessageBox box(QMessageBox::Warning, "Preview failed", "Could not update the preview.",
                         QMessageBox::Ok, this);
         box.setDefaultButton(QMessageBox::Ok);
