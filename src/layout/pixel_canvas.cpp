@@ -53,9 +53,8 @@ void PixelCanvas::beginPage() {
     if (current_ == nullptr) {
         return;
     }
-    surface_.reset(cairo_image_surface_create_for_data(current_->pixels, CAIRO_FORMAT_RGB24,
-                                                       current_->width, current_->height,
-                                                       current_->stride));
+    surface_.reset(cairo_image_surface_create_for_data(
+        current_->pixels, CAIRO_FORMAT_RGB24, current_->width, current_->height, current_->stride));
     begin(surface_.get(), current_->width / pageWidth_, current_->height / pageHeight_);
     cairo_t* cr = context();
     cairo_save(cr);

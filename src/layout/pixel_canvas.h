@@ -17,7 +17,7 @@ namespace quillbar::layout {
 class PixelCanvas : public CairoCanvas {
   public:
     struct Target {
-        int page = 1;  // counted from 1
+        int page = 1;   // counted from 1
         int width = 0;  // pixels
         int height = 0;
         unsigned char* pixels = nullptr;  // height rows of `stride` bytes, kept by the caller
