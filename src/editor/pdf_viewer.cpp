@@ -1,6 +1,5 @@
 #include "editor/pdf_viewer.h"
 
-#include <QPainter>
 #include <QResizeEvent>
 #include <QScopedValueRollback>
 #include <QScrollBar>
@@ -10,6 +9,7 @@
 #include <cmath>
 
 #include "common/error.h"
+#include "editor/page_view.h"
 
 namespace quillbar {
 
@@ -34,48 +34,6 @@ void guarded(F&& work) noexcept {
 }
 
 }  // namespace
-
-// One page of the column: its image, drawn scaled while it is not at the page's size, or a blank
-// white page until it has one.
-class PageView : public QWidget {
-  public:
-    explicit PageView(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
-
-    void setImage(QImage image) {
-        image_ = std::move(image);
-        QWidget::update();
-    }
-    const QImage& image() const { return image_; }
-
-    bool current = false;  // the image (or failure) is of the PDF shown now
-    // The cursor's boxes on this page, as fractions of its width and height from the top left.
-    std::vector<QRectF> marks;
-    QSize failedAt;  // MuPDF could not draw the page at these pixels
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        if (image_.isNull()) {
-            painter.fillRect(rect(), Qt::white);
-        } else {
-            if (image_.size() != size() * image_.devicePixelRatio()) {
-                painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            }
-            painter.drawImage(QRectF(rect()), image_);
-        }
-        for (const QRectF& mark : marks) {
-            const QRectF box(mark.x() * width(), mark.y() * height(), mark.width() * width(),
-                             mark.height() * height());
-            painter.fillRect(box, QColor(255, 170, 0, 90));
-        }
-        painter.setPen(QColor(150, 150, 150));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(rect().adjusted(0, 0, -1, -1));
-    }
-
-  private:
-    QImage image_;
-};
 
 PDFViewer::PDFViewer(QWidget* parent)
     : QScrollArea(parent),
