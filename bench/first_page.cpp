@@ -8,8 +8,8 @@
 //
 // A first run finds where the first page is: once the window has settled, the longest line of
 // the page's grey border, and the ink inside it. Each timed run then reads that part of the screen
-// (shared memory, about a millisecond a look) until half of that ink is there, the moment the page's
-// image is painted; the page is painted at once, so any share between a little and all of it
+// (shared memory, about a millisecond a look) until half of that ink is there, the moment the
+// page's image is painted; the page is painted at once, so any share between a little and all of it
 // gives the same moment. Several editors (before and after a change) take turns run by run.
 // Prints every run and each editor's median.
 
@@ -47,7 +47,8 @@ using Clock = std::chrono::steady_clock;
 class TempDir {
   public:
     TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "first-page-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "first-page-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) {
             fail("no temporary folder");
         }
@@ -120,12 +121,12 @@ class ScreenReader {
 
     // The whole screen, read the slow way.
     Frame whole() {
-        xcb_get_image_reply_t* reply = xcb_get_image_reply(
-            connection_,
-            xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_, 0, 0,
-                          static_cast<std::uint16_t>(width_), static_cast<std::uint16_t>(height_),
-                          ~0u),
-            nullptr);
+        xcb_get_image_reply_t* reply =
+            xcb_get_image_reply(connection_,
+                                xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_, 0, 0,
+                                              static_cast<std::uint16_t>(width_),
+                                              static_cast<std::uint16_t>(height_), ~0u),
+                                nullptr);
         if (reply == nullptr) {
             fail("cannot read the screen");
         }
@@ -318,8 +319,9 @@ double timeOneStart(ScreenReader& screen, const std::string& program, const std:
     // The window of the run before is gone.
     for (int wait = 0; screen.inkNow() > 0; ++wait) {
         if (wait > 500) {
-            fail("a window stays on the screen (is the Xvfb started with -wr, white, and no one "
-                 "else's?)");
+            fail(
+                "a window stays on the screen (is the Xvfb started with -wr, white, and no one "
+                "else's?)");
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
