@@ -8,6 +8,7 @@
 // is drawn again behind typing.
 
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -253,18 +254,29 @@ BENCHMARK(BM_BareRenderAndRaster)
 
 // Calls `type` every 30 ms for two seconds, then waits until `idle`. A 1 ms precise timer on the
 // UI thread meanwhile measures the longest it waited for its turn: the longest the UI thread was
-// busy (or ready but not running). Returns that gap and the time from the last call to idle, in
-// milliseconds.
+// busy (or ready but not running, which on a loaded machine may be most of it), and the most CPU
+// time the UI thread spent between two of its ticks: the longest it was busy, whatever else the
+// machine runs. Returns those and the time from the last call to idle, in milliseconds.
 struct TypingFigures {
     double longestGap = 0;
+    double longestBusy = 0;
     double lastToIdle = 0;
 };
+
+// The CPU time of the calling thread, in nanoseconds.
+qint64 threadCpuTime() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<qint64>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
 TypingFigures typeForTwoSeconds(const std::function<void()>& type,
                                 const std::function<bool()>& idle) {
     QElapsedTimer clock;
     clock.start();
     qint64 lastTick = 0;
     qint64 worst = 0;
+    qint64 lastCpu = 0;
+    qint64 worstCpu = 0;
     QTimer probe;
     probe.setTimerType(Qt::PreciseTimer);
     probe.setInterval(1);
@@ -272,12 +284,16 @@ TypingFigures typeForTwoSeconds(const std::function<void()>& type,
         const qint64 now = clock.nsecsElapsed();
         worst = std::max(worst, now - lastTick);
         lastTick = now;
+        const qint64 cpu = threadCpuTime();
+        worstCpu = std::max(worstCpu, cpu - lastCpu);
+        lastCpu = cpu;
     });
     QTimer typing;
     typing.setTimerType(Qt::PreciseTimer);
     typing.setInterval(30);
     QObject::connect(&typing, &QTimer::timeout, type);
     lastTick = clock.nsecsElapsed();
+    lastCpu = threadCpuTime();
     probe.start();
     typing.start();
     runUntil([&] { return clock.elapsed() >= 2000; });
@@ -285,7 +301,7 @@ TypingFigures typeForTwoSeconds(const std::function<void()>& type,
     QElapsedTimer settle;
     settle.start();
     runUntil([&] { return settle.elapsed() > 0 && idle(); });
-    TypingFigures figures{worst / 1e6, settle.nsecsElapsed() / 1e6};
+    TypingFigures figures{worst / 1e6, worstCpu / 1e6, settle.nsecsElapsed() / 1e6};
     probe.stop();
     return figures;
 }
@@ -310,9 +326,11 @@ void BM_UiThreadWhileTyping(benchmark::State& state) {
             [&] { return rendered && !shown.controller.busy() && !shown.viewer.busy(); });
         QObject::disconnect(connection);
         worst.longestGap = std::max(worst.longestGap, figures.longestGap);
+        worst.longestBusy = std::max(worst.longestBusy, figures.longestBusy);
         worst.lastToIdle = figures.lastToIdle;
     }
     state.counters["longest_ui_gap_ms"] = worst.longestGap;
+    state.counters["longest_ui_busy_ms"] = worst.longestBusy;
     state.counters["last_edit_to_idle_ms"] = worst.lastToIdle;
 }
 BENCHMARK(BM_UiThreadWhileTyping)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
@@ -418,9 +436,11 @@ void BM_WindowTyping(benchmark::State& state) {
                               // Idle again once the chart with the last key is shown and drawn.
                               [&] { return open.idle(); });
         worst.longestGap = std::max(worst.longestGap, figures.longestGap);
+        worst.longestBusy = std::max(worst.longestBusy, figures.longestBusy);
         worst.lastToIdle = figures.lastToIdle;
     }
     state.counters["longest_ui_gap_ms"] = worst.longestGap;
+    state.counters["longest_ui_busy_ms"] = worst.longestBusy;
     state.counters["last_key_to_idle_ms"] = worst.lastToIdle;
     state.counters["steps"] = open.window->model().undoStack().count();
 }
