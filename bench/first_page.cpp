@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -247,7 +248,7 @@ class Editor {
 
 // The first page on a settled screen: the longest run of the page border's grey across the
 // screen is its top edge; its left edge runs down from there to the bottom of the view.
-Rect findFirstPage(const Frame& frame) {
+std::optional<Rect> findFirstPage(const Frame& frame) {
     const std::uint32_t border = 0x969696;  // the viewer's page frame, (150, 150, 150)
     Rect best;
     for (int y = 0; y < frame.height; ++y) {
@@ -267,7 +268,7 @@ Rect findFirstPage(const Frame& frame) {
         }
     }
     if (best.width < 100) {
-        fail("no page on the screen");
+        return std::nullopt;
     }
     int bottom = best.y;
     while (bottom + 1 < frame.height && frame.at(best.x, bottom + 1) == border) {
@@ -275,11 +276,12 @@ Rect findFirstPage(const Frame& frame) {
     }
     best.height = bottom - best.y + 1;
     // Inside the frame, away from it.
-    return {best.x + 2, best.y + 2, best.width - 4, best.height - 4};
+    return Rect{best.x + 2, best.y + 2, best.width - 4, best.height - 4};
 }
 
 // Where the first page is and how much ink it holds once the editor has settled: the screen the
-// same for half a second, two seconds after the start.
+// same for half a second, two seconds after the start, with ink on the first page (a blank page
+// may stay on the screen a while before its chart is drawn on a busy machine).
 struct Settled {
     Rect page;
     int ink = 0;
@@ -289,7 +291,7 @@ Settled settle(ScreenReader& screen, const std::string& program, const std::stri
     Frame last;
     int same = 0;
     const auto start = Clock::now();
-    while (same < 5) {
+    while (true) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         if (!editor.running()) {
             fail("the editor stopped");
@@ -299,17 +301,17 @@ Settled settle(ScreenReader& screen, const std::string& program, const std::stri
                    ? same + 1
                    : 0;
         last = std::move(now);
+        if (same >= 5) {
+            if (const std::optional<Rect> page = findFirstPage(last)) {
+                if (const int ink = inkIn(last, *page); ink > 0) {
+                    return {*page, ink};
+                }
+            }
+        }
         if (Clock::now() - start > std::chrono::seconds(60)) {
-            fail("the screen never settled");
+            fail("the screen never settled on an inked first page");
         }
     }
-    Settled settled;
-    settled.page = findFirstPage(last);
-    settled.ink = inkIn(last, settled.page);
-    if (settled.ink == 0) {
-        fail("the first page holds no ink");
-    }
-    return settled;
 }
 
 // One start of the editor: seconds from the start to half the settled ink on the screen.
