@@ -13,26 +13,30 @@
 
 namespace quillbar::cli {
 
-// render INPUT OUTPUT [style options]: the chart as PDF.
+// render INPUT OUTPUT [--format F] [--page N] [--dpi N] [--transpose N | --to KEY] [page and name
+// options]: the chart as PDF, page pictures (PNG) or SVG, chosen by the output's extension or
+// --format, or the song played as MIDI or WAV.
 void addRender(CLI::App& app);
-// convert INPUT OUTPUT: the document in the XML format.
+// convert INPUT OUTPUT [--to FORMAT] [--unroll]: the document in the XML format or as a ChordPro
+// song; a playlist's songs into a folder, one file a song.
 void addConvert(CLI::App& app);
-// check INPUT: reads the document and prints a one-line summary.
+// check INPUT: reads the document and prints a one-line summary of it, with the bars as played; a
+// line a song for a playlist.
 void addCheck(CLI::App& app);
 // transpose INPUT OUTPUT (--semitones N | --to KEY) [--from KEY] [--prefer sharps|flats]: the
 // document moved to another key, in the XML format.
 void addTranspose(CLI::App& app);
 
-// book OUTPUT SONG... [--title TEXT] [--list FILE] [--skip-bad] [page options]: many songs in one
-// PDF, with contents, page numbers and bookmarks.
+// book OUTPUT SONG... [--title TEXT] [--list FILE] [--skip-bad] [--fill-voicings] [page and name
+// options]: many songs in one PDF, with contents, page numbers and bookmarks.
 void addBook(CLI::App& app);
 
 // The page settings of render and book (--page-size, --unit, --beat-width, --margins,
 // --line-spacing, --font), written into `style`, which must outlive the verb.
 void addPageOptions(CLI::App& verb, Style& style);
-// How render and book show chord names (--names, --capo-names), written into `style`, which must
+// How render and book show chord names (--names, --capo-names), written into `view`, which must
 // outlive the verb.
-void addNameOptions(CLI::App& verb, Style& style);
+void addNameOptions(CLI::App& verb, ChartView& view);
 // Registers the chart fonts and the style's font, which may name any installed family.
 void registerStyleFont(const Style& style);
 

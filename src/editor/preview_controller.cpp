@@ -50,7 +50,9 @@ PreviewController::PreviewController(const EditingModel& model, PDFViewer& viewe
     // good part of that again.
     timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, [this] {
-        guarded([this] { render(model_.document(), model_.style(), model_.revision()); });
+        guarded([this] {
+            render(model_.document(), model_.style(), model_.revision(), model_.chartView());
+        });
     });
     // The PDF waits until the pages in view are on screen.
     connect(&viewer_, &PDFViewer::pagesReady, this, [this] { guarded([this] { startNext(); }); });
@@ -76,7 +78,8 @@ void PreviewController::modelChanged() {
     timer_.start(delay());
 }
 
-void PreviewController::render(Document document, Style style, quint64 revision) {
+void PreviewController::render(Document document, Style style, quint64 revision,
+                               ChartView chartView) {
     if (newest_ && revision < *newest_) {
         return;  // its result would be dropped anyway
     }
@@ -84,6 +87,7 @@ void PreviewController::render(Document document, Style style, quint64 revision)
     pending_ = std::make_unique<preview::DrawJob>();
     pending_->document = std::move(document);
     pending_->style = std::move(style);
+    pending_->chartView = chartView;
     pending_->revision = revision;
     // The PDF of a chart about to be replaced is not worth finishing; should the new one fail,
     // it is written again.
@@ -110,7 +114,8 @@ std::optional<QString> PreviewController::renderNow() {
     const quint64 revision = takeOver();
     try {
         BlockMap blocks;
-        auto pages = preview::ChartPages::layOut(model_.document(), model_.style(), blocks);
+        auto pages = preview::ChartPages::layOut(model_.document(), model_.style(),
+                                                 model_.chartView(), blocks);
         const std::atomic<bool> never{false};
         const std::optional<QByteArray> pdf = pages->pdf(never);
         show(std::move(pages), {}, std::move(blocks), revision, &pdf.value());
@@ -124,7 +129,8 @@ std::optional<QString> PreviewController::showNow() {
     const quint64 revision = takeOver();
     try {
         BlockMap blocks;
-        auto pages = preview::ChartPages::layOut(model_.document(), model_.style(), blocks);
+        auto pages = preview::ChartPages::layOut(model_.document(), model_.style(),
+                                                 model_.chartView(), blocks);
         show(std::move(pages), {}, std::move(blocks), revision);
     } catch (const std::exception& error) {
         return QString::fromUtf8(error.what());

@@ -53,10 +53,10 @@ class PreviewController : public QObject {
 
     // The model changed: its revision is drawn once the delay passes without another change.
     void modelChanged();
-    // Draws `document` with `style` in the background at once, as `revision`. A request older
-    // than the newest one is dropped, as is the result of a drawing overtaken by a newer request.
-    // Never blocks the UI thread.
-    void render(Document document, Style style, quint64 revision);
+    // Draws `document` with `style` and `chartView` in the background at once, as `revision`. A
+    // request older than the newest one is dropped, as is the result of a drawing overtaken by a
+    // newer request. Never blocks the UI thread.
+    void render(Document document, Style style, quint64 revision, ChartView chartView = {});
     // Renders the model's revision here, on the calling thread, PDF and all, and shows it. A
     // change waiting for the timer is dropped, and so is any older drawing still running.
     // Returns why it failed, or nothing; the pages shown stay when it fails.

@@ -90,8 +90,9 @@ QImage drawPdfPage(const mupdf::PdfFile& file, int index, QSize shown, qreal dpr
 // `wholeChart` false the layout stops after the last of them. Each page drawn goes to `drawn`
 // (in the order of the pages) as soon as it is done, and `pageDrawn` is called with all drawn so
 // far. Pages the chart does not have are left out. Returns the pages laid out. Throws Error.
-int drawChart(const Document& document, const Style& style, const PageRequest& pages, qreal dpr,
-              bool wholeChart, BlockMap* blocks, std::vector<PageImage>& drawn,
+int drawChart(const Document& document, const Style& style, const ChartView& chartView,
+              const PageRequest& pages, qreal dpr, bool wholeChart, BlockMap* blocks,
+              std::vector<PageImage>& drawn,
               const std::function<void(const std::vector<PageImage>&)>& pageDrawn = {}) {
     std::vector<QImage> images;
     std::vector<layout::PixelCanvas::Target> targets;
@@ -127,7 +128,7 @@ int drawChart(const Document& document, const Style& style, const PageRequest& p
             pageDrawn(drawn);
         }
     });
-    Renderer(document, style).draw(canvas, blocks);
+    Renderer(document, style, chartView).draw(canvas, blocks);
     canvas.finish();
     return canvas.pageCount();
 }
@@ -167,23 +168,24 @@ std::vector<PageImage> PdfPages::draw(const PageRequest& pages, qreal dpr) const
     }
 }
 
-ChartPages::ChartPages(Document document, Style style, int pageCount)
-    : document_(std::move(document)), style_(std::move(style)) {
+ChartPages::ChartPages(Document document, Style style, ChartView chartView, int pageCount)
+    : document_(std::move(document)), style_(std::move(style)), chartView_(chartView) {
     const layout::PageTemplate page = pageTemplate(style_);
     pageSizes_.assign(static_cast<std::size_t>(pageCount), QSizeF(page.pageWidth, page.pageHeight));
 }
 
 std::shared_ptr<const ChartPages> ChartPages::layOut(
-    Document document, Style style, BlockMap& blocks, const PageRequest& along, qreal dpr,
-    std::vector<PageImage>* drawn,
+    Document document, Style style, ChartView chartView, BlockMap& blocks, const PageRequest& along,
+    qreal dpr, std::vector<PageImage>* drawn,
     const std::function<void(const std::vector<PageImage>&)>& pageDrawn) {
     std::vector<PageImage> images;
-    const int pageCount = drawChart(document, style, along, dpr, true, &blocks, images, pageDrawn);
+    const int pageCount =
+        drawChart(document, style, chartView, along, dpr, true, &blocks, images, pageDrawn);
     if (drawn != nullptr) {
         *drawn = std::move(images);
     }
     return std::shared_ptr<const ChartPages>(
-        new ChartPages(std::move(document), std::move(style), pageCount));
+        new ChartPages(std::move(document), std::move(style), chartView, pageCount));
 }
 
 std::vector<PageImage> ChartPages::draw(const PageRequest& pages, qreal dpr) const {
@@ -195,7 +197,7 @@ std::vector<PageImage> ChartPages::draw(const PageRequest& pages, qreal dpr) con
     }
     std::vector<PageImage> drawn;
     try {
-        drawChart(document_, style_, within, dpr, false, nullptr, drawn);
+        drawChart(document_, style_, chartView_, within, dpr, false, nullptr, drawn);
     } catch (const std::exception&) {
         drawn.clear();
     }
@@ -214,7 +216,7 @@ std::vector<PageImage> ChartPages::draw(const PageRequest& pages, qreal dpr) con
 
 std::optional<QByteArray> ChartPages::pdf(const std::atomic<bool>& stop) const {
     std::string bytes;
-    if (!Renderer(document_, style_).savePDF(bytes, stop)) {
+    if (!Renderer(document_, style_, chartView_).savePDF(bytes, stop)) {
         return std::nullopt;
     }
     return QByteArray(bytes.data(), static_cast<int>(bytes.size()));
@@ -247,16 +249,16 @@ DrawResult drawLive(DrawJob job, const FirstPages& firstPages) {
             along.emplace_back(i, guess.pages[static_cast<std::size_t>(i)].size());
         }
         const int lastAlong = along.empty() ? -1 : along.back().first;
-        result.pages =
-            ChartPages::layOut(std::move(job.document), std::move(job.style), result.blocks, along,
-                               view.dpr, &result.images, [&](const std::vector<PageImage>& drawn) {
-                                   if (drawn.back().index == lastAlong) {
-                                       result.viewMilliseconds = millisecondsOf(clock);
-                                       if (firstPages) {
-                                           firstPages(drawn, result.viewMilliseconds);
-                                       }
-                                   }
-                               });
+        result.pages = ChartPages::layOut(std::move(job.document), std::move(job.style),
+                                          job.chartView, result.blocks, along, view.dpr,
+                                          &result.images, [&](const std::vector<PageImage>& drawn) {
+                                              if (drawn.back().index == lastAlong) {
+                                                  result.viewMilliseconds = millisecondsOf(clock);
+                                                  if (firstPages) {
+                                                      firstPages(drawn, result.viewMilliseconds);
+                                                  }
+                                              }
+                                          });
         // A chart now shorter than the place the view was scrolled to is seen from its end.
         const PageLayout layout =
             layoutPages(result.pages->pageSizes(), view.viewportWidth, view.zoom);

@@ -85,8 +85,8 @@ class PdfPages : public PageSource {
     QByteArray pdf_;
 };
 
-// A chart laid out from copies of a document and style, its pages drawn by the chart's own
-// renderer onto their pixels. Drawing a page lays the chart out no further than that page.
+// A chart laid out from copies of a document, style and chart view, its pages drawn by the chart's
+// own renderer onto their pixels. Drawing a page lays the chart out no further than that page.
 class ChartPages : public PageSource {
   public:
     // Lays the whole chart out once, drawing the pages of `along` as it goes (their images go to
@@ -94,8 +94,8 @@ class ChartPages : public PageSource {
     // called with those drawn so far each time one is done, before the layout goes on); `blocks`
     // gets where each block was drawn. Throws Error when the chart cannot be drawn.
     static std::shared_ptr<const ChartPages> layOut(
-        Document document, Style style, BlockMap& blocks, const PageRequest& along = {},
-        qreal dpr = 1, std::vector<PageImage>* drawn = nullptr,
+        Document document, Style style, ChartView chartView, BlockMap& blocks,
+        const PageRequest& along = {}, qreal dpr = 1, std::vector<PageImage>* drawn = nullptr,
         const std::function<void(const std::vector<PageImage>&)>& pageDrawn = {});
 
     std::vector<PageImage> draw(const PageRequest& pages, qreal dpr) const override;
@@ -104,10 +104,11 @@ class ChartPages : public PageSource {
     std::optional<QByteArray> pdf(const std::atomic<bool>& stop) const;
 
   private:
-    ChartPages(Document document, Style style, int pageCount);
+    ChartPages(Document document, Style style, ChartView chartView, int pageCount);
 
     Document document_;
     Style style_;
+    ChartView chartView_;
 };
 
 // Drawing some pages of what the viewer shows.
@@ -141,6 +142,7 @@ PageRange pagesInView(const PageLayout& layout, const View& view);
 struct DrawJob {
     Document document;
     Style style;
+    ChartView chartView;
     quint64 revision = 0;
     View view;
 };

@@ -35,10 +35,12 @@ class Flow {
     Flow(const PageTemplate& page, Canvas& canvas)
         : frame_(page.frame), canvas_(canvas), y_(frameTop()) {
         if (!(frame_.width > 0) || !(frame_.height > 0)) {
-            throw Error(
-                "The page leaves no room for the chart: the margins are wider than the "
-                "page (a frame of " +
-                points(frame_.width) + " by " + points(frame_.height) + " pt).");
+            // Say which way the margins leave no room: a top margin past the page's foot is not
+            // "wider" than the page.
+            const char* way = frame_.width > 0 ? "taller" : "wider";
+            throw Error(std::string("The page leaves no room for the chart: the margins are ") +
+                        way + " than the page (a frame of " + points(frame_.width) + " by " +
+                        points(frame_.height) + " pt).");
         }
     }
 

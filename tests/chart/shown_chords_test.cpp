@@ -48,9 +48,10 @@ struct Drawn {
     Texts grid;
 };
 
-Drawn render(const Document& document, const Style& style) {
+Drawn render(const Document& document, const ChartView& view) {
+    const Style style;
     Drawn result;
-    for (const auto& item : Renderer(document, style).items()) {
+    for (const auto& item : Renderer(document, style, view).items()) {
         if (auto* paragraph = dynamic_cast<layout::Paragraph*>(item.get())) {
             result.headings.push_back(paragraph->text());
         } else if (auto* guitar = dynamic_cast<GuitarChart*>(item.get())) {
@@ -81,32 +82,32 @@ Document capoSong() {
 
 TEST(ShownChords, CapoShowsShapesInTheGuitarChartAndBothNamesInTheGrid) {
     const Document document = capoSong();
-    const Drawn both = render(document, Style{});
+    const Drawn both = render(document, ChartView{});
     // Row by row from the high e string: E♭'s column is x,3,2,0,1,0 headed C, sounding E♭.
     EXPECT_EQ(both.guitar, (Texts{"0", "1", "1", "3", "0", "1", "2", "3", "3", "1", "x", "x", "C",
                                   "B♭7", "E♭", ""}));
     EXPECT_EQ(both.piano, Texts{"E♭"});  // never moved
     EXPECT_EQ(both.grid, (Texts{"E♭ (C)", "B♭7 (G7)", "N.C."}));
     EXPECT_EQ(both.headings.front(), "Guitar chord voicings, capo 3");
-    const Report notes = chordNameNotes(document, Style{});
+    const Report notes = chordNameNotes(document, ChartView{});
     EXPECT_EQ(notes.notes,
               Texts{"The guitar voicing of chord B♭7 (x,1,3,1,3,1) cannot be fingered behind "
                     "the capo at fret 3: it is drawn as written."});
 
     // The guitarist's own part: the shapes alone.
-    const Drawn shapes = render(document, Style{.capoNames = CapoNames::Shapes});
+    const Drawn shapes = render(document, ChartView{.capoNames = CapoNames::Shapes});
     EXPECT_EQ(shapes.guitar,
               (Texts{"0", "1", "1", "3", "0", "1", "2", "3", "3", "1", "x", "x", "C", "B♭7"}));
     EXPECT_EQ(shapes.piano, Texts{"E♭"});
     EXPECT_EQ(shapes.grid, (Texts{"C", "G7", "N.C."}));
 
     // Numbers read alike in the sounding key and the shapes' key: each chord is named once.
-    const Drawn numbers = render(document, Style{.names = music::NameStyle::Nashville});
+    const Drawn numbers = render(document, ChartView{.names = music::NameStyle::Nashville});
     EXPECT_EQ(numbers.grid, (Texts{"1", "5⁷", "N.C."}));
     EXPECT_EQ(Texts(numbers.guitar.end() - 2, numbers.guitar.end()), (Texts{"1", "5⁷"}));
     EXPECT_EQ(numbers.piano, Texts{"1"});
 
-    const Drawn jazz = render(document, Style{.names = music::NameStyle::Jazz});
+    const Drawn jazz = render(document, ChartView{.names = music::NameStyle::Jazz});
     EXPECT_EQ(jazz.grid, (Texts{"E♭ (C)", "B♭7 (G7)", "N.C."}));
 }
 
@@ -130,13 +131,13 @@ TEST(ShownChords, EveryChartShowsTheStylesNames) {
         {music::NameStyle::Roman, {"I", "IV/vi", "V7", "vi7"}, "I", "IV/vi"},
     };
     for (const Case& c : cases) {
-        const Style style{.names = c.names};
-        const Drawn chart = render(document, style);
+        const ChartView view{.names = c.names};
+        const Drawn chart = render(document, view);
         EXPECT_EQ(chart.grid, c.grid);
         EXPECT_EQ(chart.guitar.back(), c.guitar);
         EXPECT_EQ(chart.piano, Texts{c.piano});
         // The detected key is said only where the names are read in it.
-        EXPECT_EQ(chordNameNotes(document, style).notes,
+        EXPECT_EQ(chordNameNotes(document, view).notes,
                   music::needsKey(c.names)
                       ? Texts{"The song sets no key: its chords are numbered in G, the key of "
                               "its first chord."}
@@ -144,7 +145,7 @@ TEST(ShownChords, EveryChartShowsTheStylesNames) {
     }
     // The song's own key wins over the detected one, and is not said.
     document.key = music::parseSongKey("D");
-    const Style roman{.names = music::NameStyle::Roman};
+    const ChartView roman{.names = music::NameStyle::Roman};
     EXPECT_EQ(render(document, roman).grid, (Texts{"IV", "♭VII/ii", "I7", "ii7"}));
     EXPECT_TRUE(chordNameNotes(document, roman).empty());
 }
@@ -152,9 +153,10 @@ TEST(ShownChords, EveryChartShowsTheStylesNames) {
 TEST(ShownChords, FaultsNameTheChordsAsWritten) {
     Document document({chord("D7", {{"piano", {"D", "Q"}}})});
     document.key = music::parseSongKey("G");
-    const Style style{.names = music::NameStyle::Nashville};
+    const Style style;
+    const ChartView view{.names = music::NameStyle::Nashville};
     try {
-        Renderer(document, style).stream();
+        Renderer(document, style, view).stream();
         FAIL() << "rendered";
     } catch (const Error& error) {
         EXPECT_NE(std::string(error.what()).find("chord D7 "), std::string::npos) << error.what();
@@ -162,7 +164,7 @@ TEST(ShownChords, FaultsNameTheChordsAsWritten) {
     Document guitar({chord("D7", {{"guitar", {"x", "0", "0"}}})});
     guitar.capo = 2;
     try {
-        Renderer(guitar, style).stream();
+        Renderer(guitar, style, view).stream();
         FAIL() << "rendered";
     } catch (const Error& error) {
         EXPECT_STREQ(error.what(), "The guitar voicing of chord D7 does not have six marks.");

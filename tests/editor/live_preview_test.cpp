@@ -260,8 +260,9 @@ TEST_F(LivePreview, ThePageInViewShowsAChangeFirstAndTheRestFollow) {
 
     // The page shown is that page of the changed chart, drawn as the preview draws any page.
     BlockMap blocks;
-    const auto changed = preview::ChartPages::layOut(user.window().model().document(),
-                                                     user.window().model().style(), blocks);
+    const auto changed =
+        preview::ChartPages::layOut(user.window().model().document(), user.window().model().style(),
+                                    user.window().model().chartView(), blocks);
     const std::vector<preview::PageImage> expected =
         changed->draw({{12, viewer.pageRect(12).size()}}, viewer.devicePixelRatioF());
     EXPECT_EQ(atShown->page, expected.at(0).image);

@@ -1,6 +1,9 @@
 #include "layout/flow.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 #include "common/error.h"
 #include "layout/paragraph.h"
@@ -218,10 +221,22 @@ TEST(Flow, EndsWithAnErrorWhenAPageCannotHoldAnItem) {
     EXPECT_EQ(layOutError(list(new Box("h", 20, 0, true), new Box("b", 90))),
               "box h and the start of what follows it do not fit on one page.");
 
-    RecordingCanvas canvas;
-    PageTemplate noRoom = page;
-    noRoom.frame.width = -5;
-    EXPECT_THROW(buildDocument(list(new Box("a", 1)), noRoom, canvas), Error);
+    // Margins that leave no frame say which way they overrun the page.
+    for (const auto& [width, height, way] :
+         {std::tuple(-5.0, 100.0, "wider"), std::tuple(100.0, -320.3, "taller"),
+          std::tuple(-5.0, -5.0, "wider")}) {
+        RecordingCanvas canvas;
+        PageTemplate noRoom = page;
+        noRoom.frame.width = width;
+        noRoom.frame.height = height;
+        try {
+            buildDocument(list(new Box("a", 1)), noRoom, canvas);
+            ADD_FAILURE() << "no error for a frame of " << width << " by " << height;
+        } catch (const Error& error) {
+            EXPECT_THAT(error.what(), testing::HasSubstr(std::string("the margins are ") + way +
+                                                         " than the page"));
+        }
+    }
 }
 
 }  // namespace
