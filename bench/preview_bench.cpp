@@ -1,11 +1,14 @@
 // The live preview, edit to pixels: from a changed document to the finished images of the pages
-// in view (the controller's render until the viewer's pagesReady), beside the bare cost of the
-// same work on one thread (render to memory, open the PDF, rasterise the same pages at the same
-// size); from a key typed in the editor to the sharp pages with it, the preview's delay included,
-// adaptive and fixed side by side. And how long the UI thread is ever busy while a chart
-// re-renders behind typing.
+// in view (the controller's render until its `shown` and the viewer's pages in view sharp),
+// beside the bare cost of the same drawing on one thread (the chart laid out as far as the page
+// in view and that page drawn onto its pixels), and beside the whole render and MuPDF's raster of
+// the same pages that the preview once went through; from a key typed in the editor to the sharp
+// pages with it, the preview's delay included, adaptive and fixed side by side, with the view at
+// the top of the chart or on its page 60. And how long the UI thread is ever busy while a chart
+// is drawn again behind typing.
 
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -23,6 +26,7 @@
 #include "editor/pdf_viewer.h"
 #include "editor/preview_controller.h"
 #include "formats/formats.h"
+#include "layout/pixel_canvas.h"
 #include "ui_mainwindow.h"
 
 namespace {
@@ -62,15 +66,16 @@ void runUntil(const std::function<bool()>& done) {
     }
 }
 
-// A render shown and its pages in view sharp, in either order: the pages the job drew along with
-// the render may make them ready as they are shown, before `rendered` is emitted. The event loop
-// runs until both happened, and not a millisecond longer.
+// A revision on show and its pages in view sharp: when it is shown with them drawn, at once;
+// else at the viewer's next pagesReady. The event loop runs until both happened, and not a
+// millisecond longer.
 struct ShownAndSharp {
     QEventLoop loop;
     bool shown = false;
     bool sharp = false;
-    void setShown() {
+    void setShown(const PDFViewer& viewer) {
         shown = true;
+        sharp = sharp || viewer.ready();
         check();
     }
     void setSharp() {
@@ -104,14 +109,17 @@ struct ShownViewer {
         const quint64 wanted = ++revision;
         ShownAndSharp done;
         bool failed = false;
-        const auto shown = QObject::connect(&controller, &PreviewController::rendered,
-                                            [&](quint64 revision, const QByteArray&) {
-                                                if (revision == wanted) {
-                                                    done.setShown();
-                                                }
-                                            });
-        const auto sharp =
-            QObject::connect(&viewer, &PDFViewer::pagesReady, [&] { done.setSharp(); });
+        const auto shown =
+            QObject::connect(&controller, &PreviewController::shown, [&](quint64 revision) {
+                if (revision == wanted) {
+                    done.setShown(viewer);
+                }
+            });
+        const auto sharp = QObject::connect(&viewer, &PDFViewer::pagesReady, [&] {
+            if (done.shown) {
+                done.setSharp();
+            }
+        });
         const auto failure = QObject::connect(&controller, &PreviewController::failed, [&] {
             failed = true;
             done.loop.quit();
@@ -126,13 +134,22 @@ struct ShownViewer {
     void waitIdle() {
         runUntil([this] { return !controller.busy() && !viewer.busy(); });
     }
+    // The view on page `page` (from 1; 0 leaves it at the top).
+    void scrollTo(int page) {
+        if (page > 0) {
+            viewer.verticalScrollBar()->setValue(viewer.pageRect(page - 1).top());
+            waitIdle();
+        }
+    }
 };
 
+// Size 0 medium, 1 long; the view at the top or on a page of the chart.
 void BM_EditToPixels(benchmark::State& state) {
     const int size = static_cast<int>(state.range(0));
     ShownViewer shown;
     shown.edit(edited(size, 0));
     shown.waitIdle();
+    shown.scrollTo(static_cast<int>(state.range(1)));
     int edit = 0;
     for (auto _ : state) {
         if (!shown.edit(edited(size, ++edit))) {
@@ -144,64 +161,122 @@ void BM_EditToPixels(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["pages"] = shown.viewer.pageCount();
-    int inView = 0;
-    for (int i = 0; i < shown.viewer.pageCount(); ++i) {
-        inView += shown.viewer.pageRect(i).top() < shown.viewer.viewport()->height() ? 1 : 0;
-    }
-    state.counters["pages_in_view"] = inView;
 }
-BENCHMARK(BM_EditToPixels)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EditToPixels)
+    ->ArgNames({"size", "page"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({1, 60})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
-// The same work with nothing around it: the pages in view and their pixel sizes are those the
-// viewer of the same size draws.
+// The pages a viewer of that size shows with the view on `page` (0: at the top): their indexes
+// and pixel sizes.
+std::vector<std::pair<int, QSize>> pagesInViewOf(int size, int page) {
+    std::vector<std::pair<int, QSize>> pages;
+    ShownViewer shown;
+    shown.edit(edited(size, 0));
+    shown.waitIdle();
+    shown.scrollTo(page);
+    const QScrollBar* bar = shown.viewer.verticalScrollBar();
+    const int height = shown.viewer.viewport()->height();
+    for (int i = 0; i < shown.viewer.pageCount(); ++i) {
+        const QRect rect = shown.viewer.pageRect(i);
+        if (rect.bottom() >= bar->value() && rect.top() < bar->value() + height) {
+            pages.emplace_back(i, rect.size() * shown.viewer.devicePixelRatioF());
+        }
+    }
+    return pages;
+}
+
+// The same drawing with nothing around it, on one thread: the chart laid out as far as the pages
+// in view, and those drawn onto pixels of their size.
+void BM_BareFirstPage(benchmark::State& state) {
+    const int size = static_cast<int>(state.range(0));
+    const std::vector<std::pair<int, QSize>> pages =
+        pagesInViewOf(size, static_cast<int>(state.range(1)));
+    std::vector<QImage> images;
+    std::vector<layout::PixelCanvas::Target> targets;
+    for (const auto& [index, pixels] : pages) {
+        images.emplace_back(pixels, QImage::Format_RGB32);
+        targets.push_back({index + 1, pixels.width(), pixels.height(), images.back().bits(),
+                           static_cast<int>(images.back().bytesPerLine())});
+    }
+    const Style style;
+    const layout::PageTemplate page = pageTemplate(style);
+    int edit = 0;
+    for (auto _ : state) {
+        const Document document = edited(size, ++edit);
+        layout::PixelCanvas canvas(page.pageWidth, page.pageHeight, targets, true);
+        Renderer(document, style).draw(canvas);
+        canvas.finish();
+        benchmark::DoNotOptimize(images.data());
+    }
+    state.counters["pages_in_view"] = static_cast<double>(images.size());
+}
+BENCHMARK(BM_BareFirstPage)
+    ->ArgNames({"size", "page"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({1, 60})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The way the preview once went, with nothing around it: the whole chart rendered to a PDF in
+// memory, MuPDF opening it and drawing the pages in view at the same size.
 void BM_BareRenderAndRaster(benchmark::State& state) {
     const int size = static_cast<int>(state.range(0));
-    std::vector<QSize> pixels;
-    {
-        ShownViewer shown;
-        shown.edit(edited(size, 0));
-        const QScrollBar* bar = shown.viewer.verticalScrollBar();
-        const int height = shown.viewer.viewport()->height();
-        for (int i = 0; i < shown.viewer.pageCount(); ++i) {
-            const QRect page = shown.viewer.pageRect(i);
-            if (page.bottom() >= bar->value() && page.top() < bar->value() + height) {
-                pixels.push_back(page.size() * shown.viewer.devicePixelRatioF());
-            }
-        }
-        shown.waitIdle();
-    }
+    const std::vector<std::pair<int, QSize>> pages =
+        pagesInViewOf(size, static_cast<int>(state.range(1)));
     std::vector<QImage> images;
-    for (const QSize& size : pixels) {
-        images.emplace_back(size, QImage::Format_RGB888);
+    for (const auto& [index, pixels] : pages) {
+        images.emplace_back(pixels, QImage::Format_RGB888);
     }
     int edit = 0;
     for (auto _ : state) {
         const std::string pdf = Renderer(edited(size, ++edit), Style()).stream();
         const mupdf::PdfFile file(reinterpret_cast<const unsigned char*>(pdf.data()), pdf.size());
         for (std::size_t i = 0; i < images.size(); ++i) {
-            file.render(static_cast<int>(i), images[i].width(), images[i].height(),
-                        images[i].bits(), images[i].bytesPerLine());
+            file.render(pages[i].first, images[i].width(), images[i].height(), images[i].bits(),
+                        images[i].bytesPerLine());
         }
         benchmark::DoNotOptimize(images.data());
     }
     state.counters["pages_in_view"] = static_cast<double>(images.size());
 }
-BENCHMARK(BM_BareRenderAndRaster)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareRenderAndRaster)
+    ->ArgNames({"size", "page"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({1, 60})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Calls `type` every 30 ms for two seconds, then waits until `idle`. A 1 ms precise timer on the
 // UI thread meanwhile measures the longest it waited for its turn: the longest the UI thread was
-// busy (or ready but not running). Returns that gap and the time from the last call to idle, in
-// milliseconds.
+// busy (or ready but not running, which on a loaded machine may be most of it), and the most CPU
+// time the UI thread spent between two of its ticks: the longest it was busy, whatever else the
+// machine runs. Returns those and the time from the last call to idle, in milliseconds.
 struct TypingFigures {
     double longestGap = 0;
+    double longestBusy = 0;
     double lastToIdle = 0;
 };
+
+// The CPU time of the calling thread, in nanoseconds.
+qint64 threadCpuTime() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<qint64>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
 TypingFigures typeForTwoSeconds(const std::function<void()>& type,
                                 const std::function<bool()>& idle) {
     QElapsedTimer clock;
     clock.start();
     qint64 lastTick = 0;
     qint64 worst = 0;
+    qint64 lastCpu = 0;
+    qint64 worstCpu = 0;
     QTimer probe;
     probe.setTimerType(Qt::PreciseTimer);
     probe.setInterval(1);
@@ -209,12 +284,16 @@ TypingFigures typeForTwoSeconds(const std::function<void()>& type,
         const qint64 now = clock.nsecsElapsed();
         worst = std::max(worst, now - lastTick);
         lastTick = now;
+        const qint64 cpu = threadCpuTime();
+        worstCpu = std::max(worstCpu, cpu - lastCpu);
+        lastCpu = cpu;
     });
     QTimer typing;
     typing.setTimerType(Qt::PreciseTimer);
     typing.setInterval(30);
     QObject::connect(&typing, &QTimer::timeout, type);
     lastTick = clock.nsecsElapsed();
+    lastCpu = threadCpuTime();
     probe.start();
     typing.start();
     runUntil([&] { return clock.elapsed() >= 2000; });
@@ -222,7 +301,7 @@ TypingFigures typeForTwoSeconds(const std::function<void()>& type,
     QElapsedTimer settle;
     settle.start();
     runUntil([&] { return settle.elapsed() > 0 && idle(); });
-    TypingFigures figures{worst / 1e6, settle.nsecsElapsed() / 1e6};
+    TypingFigures figures{worst / 1e6, worstCpu / 1e6, settle.nsecsElapsed() / 1e6};
     probe.stop();
     return figures;
 }
@@ -247,21 +326,23 @@ void BM_UiThreadWhileTyping(benchmark::State& state) {
             [&] { return rendered && !shown.controller.busy() && !shown.viewer.busy(); });
         QObject::disconnect(connection);
         worst.longestGap = std::max(worst.longestGap, figures.longestGap);
+        worst.longestBusy = std::max(worst.longestBusy, figures.longestBusy);
         worst.lastToIdle = figures.lastToIdle;
     }
     state.counters["longest_ui_gap_ms"] = worst.longestGap;
+    state.counters["longest_ui_busy_ms"] = worst.longestBusy;
     state.counters["last_edit_to_idle_ms"] = worst.lastToIdle;
 }
 BENCHMARK(BM_UiThreadWhileTyping)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // The whole editor with a chart open: size 0 medium, 1 long; delay 0 adaptive, 1 the fixed
-// 250 ms the preview waited before.
+// 250 ms the preview waited before; the view at the top (0) or on a page of the chart.
 struct OpenWindow {
     QTemporaryDir dir;
     std::unique_ptr<DocumentWindow> window;
     PDFViewer* viewer = nullptr;
     QLineEdit* title = nullptr;
-    OpenWindow(int size, int delay) {
+    OpenWindow(int size, int delay, int page = 0) {
         const QString path = dir.filePath("chart.qbml");
         writeDocument(document(size), path.toStdString());
         window = std::make_unique<DocumentWindow>(Document{}, Style{}, path);
@@ -274,6 +355,10 @@ struct OpenWindow {
         title = window->form().titleLineEdit;
         title->setFocus();
         waitIdle();
+        if (page > 0) {
+            viewer->verticalScrollBar()->setValue(viewer->pageRect(page - 1).top());
+            waitIdle();
+        }
     }
     bool idle() const {
         return viewer->pageCount() > 0 && !viewer->busy() && !window->previewController().busy() &&
@@ -290,7 +375,8 @@ struct OpenWindow {
 // thread, the pages swapped in. Each key comes with the preview idle, as the last key of some
 // typing does once the renders of the keys before it are done.
 void BM_KeyToPixels(benchmark::State& state) {
-    OpenWindow open(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    OpenWindow open(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+                    static_cast<int>(state.range(2)));
     // A few keys first, so that the adaptive delay has timed renders of this chart.
     for (int i = 0; i < 3; ++i) {
         open.title->insert("k");
@@ -300,15 +386,17 @@ void BM_KeyToPixels(benchmark::State& state) {
     double delays = 0;
     for (auto _ : state) {
         ShownAndSharp done;
-        const auto shown =
-            QObject::connect(&open.window->previewController(), &PreviewController::rendered,
-                             [&](quint64 revision, const QByteArray&) {
-                                 if (revision == open.window->model().revision()) {
-                                     done.setShown();
-                                 }
-                             });
-        const auto sharp =
-            QObject::connect(open.viewer, &PDFViewer::pagesReady, [&] { done.setSharp(); });
+        const auto shown = QObject::connect(&open.window->previewController(),
+                                            &PreviewController::shown, [&](quint64 revision) {
+                                                if (revision == open.window->model().revision()) {
+                                                    done.setShown(*open.viewer);
+                                                }
+                                            });
+        const auto sharp = QObject::connect(open.viewer, &PDFViewer::pagesReady, [&] {
+            if (done.shown) {
+                done.setSharp();
+            }
+        });
         delays += open.window->previewController().delay();
         QElapsedTimer clock;
         clock.start();
@@ -323,11 +411,13 @@ void BM_KeyToPixels(benchmark::State& state) {
     state.counters["pages"] = open.viewer->pageCount();
 }
 BENCHMARK(BM_KeyToPixels)
-    ->ArgNames({"size", "fixed250"})
-    ->Args({0, 0})
-    ->Args({0, 1})
-    ->Args({1, 0})
-    ->Args({1, 1})
+    ->ArgNames({"size", "fixed250", "page"})
+    ->Args({0, 0, 0})
+    ->Args({0, 1, 0})
+    ->Args({1, 0, 0})
+    ->Args({1, 1, 0})
+    ->Args({1, 0, 60})
+    ->Args({1, 1, 60})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(20);
@@ -336,7 +426,8 @@ BENCHMARK(BM_KeyToPixels)
 // the document before and after, a step of the history) that restarts the preview's timer, with
 // the renders running behind.
 void BM_WindowTyping(benchmark::State& state) {
-    OpenWindow open(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    OpenWindow open(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+                    static_cast<int>(state.range(2)));
     TypingFigures worst;
     int key = 0;
     for (auto _ : state) {
@@ -345,18 +436,21 @@ void BM_WindowTyping(benchmark::State& state) {
                               // Idle again once the chart with the last key is shown and drawn.
                               [&] { return open.idle(); });
         worst.longestGap = std::max(worst.longestGap, figures.longestGap);
+        worst.longestBusy = std::max(worst.longestBusy, figures.longestBusy);
         worst.lastToIdle = figures.lastToIdle;
     }
     state.counters["longest_ui_gap_ms"] = worst.longestGap;
+    state.counters["longest_ui_busy_ms"] = worst.longestBusy;
     state.counters["last_key_to_idle_ms"] = worst.lastToIdle;
     state.counters["steps"] = open.window->model().undoStack().count();
 }
 BENCHMARK(BM_WindowTyping)
-    ->ArgNames({"size", "fixed250"})
-    ->Args({0, 0})
-    ->Args({0, 1})
-    ->Args({1, 0})
-    ->Args({1, 1})
+    ->ArgNames({"size", "fixed250", "page"})
+    ->Args({0, 0, 0})
+    ->Args({0, 1, 0})
+    ->Args({1, 0, 0})
+    ->Args({1, 1, 0})
+    ->Args({1, 0, 60})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);

@@ -36,6 +36,7 @@ class PlacingCanvas : public layout::Canvas {
     void circle(double x, double y, double radius, bool stroke, bool fill) override;
     void translate(double dx, double dy) override;
     void showPage() override;
+    bool wantsMore() const override { return target_.wantsMore(); }
 
     // Records a box of a block, in the coordinates of the current translation.
     void placeBlock(std::size_t section, std::size_t block, double x, double y, double width,

@@ -180,12 +180,39 @@ void Renderer::draw(layout::Canvas& canvas, BlockMap* blocks) const {
     }
 }
 
+namespace {
+
+// The PDF canvas of a render that may be given up.
+class StoppablePdf : public layout::PdfCanvas {
+  public:
+    StoppablePdf(const layout::PageTemplate& page, const std::string& title,
+                 const std::atomic<bool>* stop)
+        : PdfCanvas(page.pageWidth, page.pageHeight, {title, std::string(appName) + " " + version}),
+          stop_(stop) {}
+    bool wantsMore() const override {
+        return stop_ == nullptr || !stop_->load(std::memory_order_relaxed);
+    }
+
+  private:
+    const std::atomic<bool>* stop_;
+};
+
+}  // namespace
+
 void Renderer::savePDF(std::string& stream, BlockMap* blocks) const {
-    const layout::PageTemplate page = pageTemplate(style);
-    layout::PdfCanvas canvas(page.pageWidth, page.pageHeight,
-                             {document.title, std::string(appName) + " " + version});
+    StoppablePdf canvas(pageTemplate(style), document.title, nullptr);
     draw(canvas, blocks);
     stream = canvas.finish();
+}
+
+bool Renderer::savePDF(std::string& stream, const std::atomic<bool>& stop) const {
+    StoppablePdf canvas(pageTemplate(style), document.title, &stop);
+    draw(canvas);
+    if (!canvas.wantsMore()) {
+        return false;
+    }
+    stream = canvas.finish();
+    return true;
 }
 
 void Renderer::savePDF(const std::filesystem::path& pathToPDF) const {

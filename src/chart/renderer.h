@@ -3,6 +3,7 @@
 // Turns a document, a style and a chart view into a PDF chart: the title block, the voicing charts,
 // and for each section a heading and its beat grid, flowed into one frame per page.
 
+#include <atomic>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -61,6 +62,9 @@ class Renderer {
     void savePDF(const std::filesystem::path& pathToPDF) const;
     // Fills `stream` with the PDF; `blocks`, when given, with where each block was drawn.
     void savePDF(std::string& stream, BlockMap* blocks = nullptr) const;
+    // The same, given up between two items once `stop` is set (from any thread): returns false
+    // and leaves `stream` as it was.
+    bool savePDF(std::string& stream, const std::atomic<bool>& stop) const;
     std::string stream() const;
 
     // What one render lays out.

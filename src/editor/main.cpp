@@ -31,6 +31,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quillbar: %s\n", error.what());
         return 1;
     }
+    // The editor draws nothing with OpenGL; on X the platform would otherwise load the GL driver
+    // with the first window, a tenth of a second or more before anything is on screen.
+    if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION")) {
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
+    }
     QApplication app(argc, argv);
 
     const QStringList arguments = QApplication::arguments();

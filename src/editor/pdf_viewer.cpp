@@ -1,6 +1,5 @@
 #include "editor/pdf_viewer.h"
 
-#include <QPainter>
 #include <QResizeEvent>
 #include <QScopedValueRollback>
 #include <QScrollBar>
@@ -10,7 +9,7 @@
 #include <cmath>
 
 #include "common/error.h"
-#include "editor/mupdf_raster.h"
+#include "editor/page_view.h"
 
 namespace quillbar {
 
@@ -35,48 +34,6 @@ void guarded(F&& work) noexcept {
 }
 
 }  // namespace
-
-// One page of the column: its image, drawn scaled while it is not at the page's size, or a blank
-// white page until it has one.
-class PageView : public QWidget {
-  public:
-    explicit PageView(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
-
-    void setImage(QImage image) {
-        image_ = std::move(image);
-        QWidget::update();
-    }
-    const QImage& image() const { return image_; }
-
-    bool current = false;  // the image (or failure) is of the PDF shown now
-    // The cursor's boxes on this page, as fractions of its width and height from the top left.
-    std::vector<QRectF> marks;
-    QSize failedAt;  // MuPDF could not draw the page at these pixels
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        if (image_.isNull()) {
-            painter.fillRect(rect(), Qt::white);
-        } else {
-            if (image_.size() != size() * image_.devicePixelRatio()) {
-                painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            }
-            painter.drawImage(QRectF(rect()), image_);
-        }
-        for (const QRectF& mark : marks) {
-            const QRectF box(mark.x() * width(), mark.y() * height(), mark.width() * width(),
-                             mark.height() * height());
-            painter.fillRect(box, QColor(255, 170, 0, 90));
-        }
-        painter.setPen(QColor(150, 150, 150));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(rect().adjusted(0, 0, -1, -1));
-    }
-
-  private:
-    QImage image_;
-};
 
 PDFViewer::PDFViewer(QWidget* parent)
     : QScrollArea(parent),
@@ -108,23 +65,57 @@ PDFViewer::~PDFViewer() {
 }
 
 void PDFViewer::update(const QByteArray& pdf) {
-    std::vector<QSizeF> sizes;
-    {
-        const mupdf::PdfFile file(reinterpret_cast<const unsigned char*>(pdf.constData()),
-                                  static_cast<std::size_t>(pdf.size()));
-        for (int i = 0; i < file.pageCount(); ++i) {
-            const mupdf::PageSize size = file.pageSize(i);
-            sizes.emplace_back(size.width, size.height);
-        }
-    }
-    showPdf(pdf, std::move(sizes), {});
+    auto source = std::make_shared<const preview::PdfPages>(pdf);
+    pdf_ = pdf;
+    showSource(std::move(source), {});
     checkReady();
 }
 
-void PDFViewer::showRendered(const QByteArray& pdf, std::vector<QSizeF> pageSizes,
-                             const std::vector<preview::PageImage>& images) {
-    showPdf(pdf, std::move(pageSizes), images);
+void PDFViewer::showPages(std::shared_ptr<const preview::PageSource> pages,
+                          const std::vector<preview::PageImage>& images) {
+    showSource(std::move(pages), images);
     checkReady();
+}
+
+bool PDFViewer::showFirstPages(const std::vector<preview::PageImage>& images) {
+    std::vector<int> taken;
+    for (const preview::PageImage& drawn : images) {
+        if (drawn.index >= pageCount() || drawn.image.isNull() ||
+            drawn.pixels != wantedPixels(drawn.index)) {
+            continue;
+        }
+        PageView* page = pages_[static_cast<std::size_t>(drawn.index)];
+        replaced_.try_emplace(drawn.index, Replaced{page->image(), page->current, page->failedAt});
+        // Current: not to be drawn again from what is shown now.
+        page->current = true;
+        page->failedAt = QSize();
+        page->setImage(drawn.image);
+        taken.push_back(drawn.index);
+    }
+    checkReady();
+    const preview::PageRange view = inView();
+    for (int i = view.first; i < view.last; ++i) {
+        if (std::find(taken.begin(), taken.end(), i) == taken.end()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void PDFViewer::dropFirstPages() {
+    for (auto& [index, before] : replaced_) {
+        if (index < pageCount()) {
+            PageView* page = pages_[static_cast<std::size_t>(index)];
+            page->current = before.current;
+            page->failedAt = before.failedAt;
+            page->setImage(std::move(before.image));
+        }
+    }
+    replaced_.clear();
+    guarded([this] {
+        scheduleRaster();
+        checkReady();
+    });
 }
 
 preview::View PDFViewer::view() const {
@@ -233,11 +224,12 @@ int PDFViewer::availableHeight() const {
     return contentsRect().height();
 }
 
-void PDFViewer::showPdf(const QByteArray& pdf, std::vector<QSizeF> pageSizes,
-                        const std::vector<preview::PageImage>& images) {
-    pdf_ = pdf;
+void PDFViewer::showSource(std::shared_ptr<const preview::PageSource> source,
+                           const std::vector<preview::PageImage>& images) {
+    source_ = std::move(source);
     ++generation_;
-    pageSizes_ = std::move(pageSizes);
+    replaced_.clear();
+    pageSizes_ = source_->pageSizes();
     while (pages_.size() > pageSizes_.size()) {
         delete pages_.back();
         pages_.pop_back();
@@ -248,7 +240,7 @@ void PDFViewer::showPdf(const QByteArray& pdf, std::vector<QSizeF> pageSizes,
         page->show();
         pages_.push_back(page);
     }
-    // Images of the previous PDF stay on show until their pages are drawn again.
+    // Images of the previous pages stay on show until their pages are drawn again.
     for (PageView* page : pages_) {
         page->current = false;
         page->failedAt = QSize();
@@ -410,7 +402,7 @@ void PDFViewer::scheduleRaster() {
     }
     const preview::PageRange view = inView();
     preview::RasterJob job;
-    job.pdf = pdf_;
+    job.source = source_;
     job.generation = generation_;
     job.dpr = devicePixelRatioF();
     const auto want = [&](int first, int last) {
@@ -439,8 +431,8 @@ void PDFViewer::rasterDone() {
     try {
         const preview::RasterResult result = rasterWatcher_.result();
         if (result.generation == generation_) {
-            // Pages drawn for a size they no longer have are dropped, as are results of an
-            // older PDF.
+            // Pages drawn for a size they no longer have are dropped, as are pages of what was
+            // shown before.
             takeImages(result.images);
         }
         scheduleRaster();
@@ -465,16 +457,21 @@ void PDFViewer::scrolled() {
     settled();
 }
 
+bool PDFViewer::ready() const {
+    const preview::PageRange view = inView();
+    for (int i = view.first; i < view.last; ++i) {
+        if (!sharp(i)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void PDFViewer::checkReady() {
     if (generation_ == 0) {
         return;
     }
-    const preview::PageRange view = inView();
-    bool ready = true;
-    for (int i = view.first; i < view.last && ready; ++i) {
-        ready = sharp(i);
-    }
-    if (!ready) {
+    if (!ready()) {
         readyAnnounced_ = false;
     } else if (!readyAnnounced_) {
         readyAnnounced_ = true;

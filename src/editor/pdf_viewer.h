@@ -3,9 +3,9 @@
 // The preview: the pages of a rendered chart stacked in a scroll area, fitted to its width and
 // zoomable. The viewer only shows pages: what to render and when is the preview controller's
 // (editor/preview_controller.h). Only the UI thread's share is here (laying pages out, painting,
-// swapping images in); opening and rasterising run on worker threads (editor/preview_worker.h).
-// Pages are rasterised at their shown size and the screen's pixel ratio, those in view first;
-// only pages in or near view keep an image.
+// swapping images in); drawing pages runs on worker threads (editor/preview_worker.h), from a PDF
+// or straight from a chart laid out. Pages are drawn at their shown size and the screen's pixel
+// ratio, those in view first; only pages in or near view keep an image.
 
 #include <QByteArray>
 #include <QFutureWatcher>
@@ -13,6 +13,8 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <map>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -32,19 +34,30 @@ class PDFViewer : public QScrollArea {
 
     using QScrollArea::update;
     // Shows a rendered PDF. Opens it at once; when MuPDF cannot open it, throws Error and the
-    // pages shown stay. Pages are laid out to fit the width, and those in view are rasterised in
-    // the background.
+    // pages shown stay. Pages are laid out to fit the width, and those in view are drawn in the
+    // background.
     void update(const QByteArray& pdf);
-    // Shows a PDF a background job has opened already: its page sizes, and the images it drew of
-    // the pages that were to be in view (those drawn for another size than the page has now are
-    // drawn again). Never blocks the UI thread.
-    void showRendered(const QByteArray& pdf, std::vector<QSizeF> pageSizes,
-                      const std::vector<preview::PageImage>& images);
+    // Shows the pages of a chart laid out in the background, with the images a job drew of the
+    // pages that were to be in view (those drawn for another size than the page has now are
+    // drawn again). pdf() stays what it was until setPdf brings the PDF of these pages. Never
+    // blocks the UI thread.
+    void showPages(std::shared_ptr<const preview::PageSource> pages,
+                   const std::vector<preview::PageImage>& images = {});
+    // Images of the pages in view of a chart still being laid out, shown at once in place of
+    // what those pages show, until showPages brings the whole chart or dropFirstPages takes them
+    // back. Images drawn for another size than their page has are left out. Returns whether every
+    // page in view now shows one of them.
+    bool showFirstPages(const std::vector<preview::PageImage>& images);
+    void dropFirstPages();
+    // The PDF of the pages shown, made after them: what pdf() returns from now on. Nothing is
+    // drawn again.
+    void setPdf(const QByteArray& pdf) { pdf_ = pdf; }
     // What a background job must know to draw the pages that will be in view.
     preview::View view() const;
 
     double zoom() const { return zoom_; }           // 1.0 = fit width
     bool busy() const;                              // a raster job is in flight or due
+    bool ready() const;                             // every page in view is sharp
     const QByteArray& pdf() const { return pdf_; }  // the PDF shown now (empty before any)
     int pageCount() const { return static_cast<int>(pages_.size()); }
     QImage pageImage(int index) const;  // the image shown for a page (null if none yet)
@@ -78,9 +91,9 @@ class PDFViewer : public QScrollArea {
     void wheelEvent(QWheelEvent* event) override;
 
   private:
-    // Swaps in a new PDF; the caller then says whether the pages in view are ready.
-    void showPdf(const QByteArray& pdf, std::vector<QSizeF> pageSizes,
-                 const std::vector<preview::PageImage>& images);
+    // Swaps in new pages; the caller then says whether the pages in view are ready.
+    void showSource(std::shared_ptr<const preview::PageSource> source,
+                    const std::vector<preview::PageImage>& images);
     void setZoom(double zoom);
     int availableWidth() const;
     int availableHeight() const;
@@ -104,7 +117,8 @@ class PDFViewer : public QScrollArea {
     std::optional<std::pair<std::size_t, std::size_t>> cursor_;
 
     QByteArray pdf_;
-    quint64 generation_ = 0;  // bumped with every PDF shown
+    std::shared_ptr<const preview::PageSource> source_;  // what the pages are drawn from
+    quint64 generation_ = 0;                             // bumped with every source shown
     std::vector<QSizeF> pageSizes_;
     std::vector<PageView*> pages_;
     preview::PageLayout layout_;
@@ -114,6 +128,14 @@ class PDFViewer : public QScrollArea {
 
     // Resizing and zooming show the images drawn so far, scaled, until this fires.
     QTimer settle_;
+
+    // What the pages given by showFirstPages showed before, to put back if their chart fails.
+    struct Replaced {
+        QImage image;
+        bool current;
+        QSize failedAt;
+    };
+    std::map<int, Replaced> replaced_;
 
     QFutureWatcher<preview::RasterResult> rasterWatcher_;
     bool rasterInFlight_ = false;

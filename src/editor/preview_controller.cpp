@@ -1,46 +1,77 @@
 #include "editor/preview_controller.h"
 
-#include <QElapsedTimer>
+#include <QMetaObject>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cmath>
 
-#include "chart/renderer.h"
-
 namespace quillbar {
 
-int preview::adaptiveDelay(std::optional<double> lastRender) {
-    if (!lastRender) {
+int preview::adaptiveDelay(std::optional<double> lastDrawing) {
+    if (!lastDrawing) {
         return kFirstDelay;
     }
     return static_cast<int>(
-        std::clamp(std::ceil(*lastRender), double{kShortestDelay}, double{kLongestDelay}));
+        std::clamp(std::ceil(*lastDrawing), double{kShortestDelay}, double{kLongestDelay}));
 }
+
+// One job of the worker: drawing a revision's pages in view, or writing the PDF of the chart
+// shown. The worker fills in the result, then asks the UI thread to take it.
+struct PreviewController::Job {
+    enum class Kind { Draw, Pdf };
+    Kind kind = Kind::Draw;
+    quint64 id = 0;
+    std::atomic<bool> stop{false};
+    QFuture<void> future;
+    std::shared_ptr<const preview::ChartPages> pages;  // what a PDF job writes
+    preview::DrawResult drawn;
+    preview::PdfResult written;
+};
+
+namespace {
+
+// For the bodies of slots: an exception must not reach Qt. The only one possible here is running
+// out of memory while swapping pages in; the next change tries again.
+template <typename F>
+void guarded(F&& work) noexcept {
+    try {
+        work();
+    } catch (const std::exception&) {
+    }
+}
+
+}  // namespace
 
 PreviewController::PreviewController(const EditingModel& model, PDFViewer& viewer, QObject* parent)
     : QObject(parent), model_(model), viewer_(viewer) {
+    pool_.setMaxThreadCount(1);
     timer_.setSingleShot(true);
-    // A render is asked for a few milliseconds after the last key: a coarse timer could add
-    // a good part of that again.
+    // Drawing is asked for a few milliseconds after the last key: a coarse timer could add a
+    // good part of that again.
     timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, [this] {
-        render(model_.document(), model_.style(), model_.revision(), model_.chartView());
+        guarded([this] {
+            render(model_.document(), model_.style(), model_.revision(), model_.chartView());
+        });
     });
-    connect(&watcher_, &QFutureWatcherBase::finished, this, &PreviewController::jobDone);
+    // The PDF waits until the pages in view are on screen.
+    connect(&viewer_, &PDFViewer::pagesReady, this, [this] { guarded([this] { startNext(); }); });
 }
 
 PreviewController::~PreviewController() {
-    // The job owns copies of everything it reads, but its result must not outlive the watcher
-    // that delivers it.
-    watcher_.waitForFinished();
+    // A job owns copies of everything it reads, but it reports to this controller.
+    if (running_) {
+        running_->stop = true;
+    }
+    pool_.waitForDone();
 }
 
 int PreviewController::delay() const {
-    return fixedDelay_ >= 0 ? fixedDelay_ : preview::adaptiveDelay(lastRender_);
+    return fixedDelay_ >= 0 ? fixedDelay_ : preview::adaptiveDelay(lastDrawing_);
 }
 
 bool PreviewController::busy() const {
-    return timer_.isActive() || inFlight_ || pending_ != nullptr;
+    return timer_.isActive() || running_ != nullptr || pending_ != nullptr || pdfDue_;
 }
 
 void PreviewController::modelChanged() {
@@ -53,71 +84,219 @@ void PreviewController::render(Document document, Style style, quint64 revision,
         return;  // its result would be dropped anyway
     }
     newest_ = revision;
-    pending_ = std::make_unique<preview::LiveJob>();
+    pending_ = std::make_unique<preview::DrawJob>();
     pending_->document = std::move(document);
     pending_->style = std::move(style);
     pending_->chartView = chartView;
     pending_->revision = revision;
-    startJob();
+    // The PDF of a chart about to be replaced is not worth finishing; should the new one fail,
+    // it is written again.
+    if (running_ && running_->kind == Job::Kind::Pdf) {
+        running_->stop = true;
+    }
+    startNext();
+}
+
+quint64 PreviewController::takeOver() {
+    timer_.stop();
+    pending_.reset();
+    if (running_ && running_->kind == Job::Kind::Pdf) {
+        running_->stop = true;
+    }
+    const quint64 revision = model_.revision();
+    // Whatever is running draws this revision or an older one: its result is not shown.
+    newest_ = std::max(newest_.value_or(revision), revision);
+    drawnHere_ = revision;
+    return revision;
 }
 
 std::optional<QString> PreviewController::renderNow() {
-    timer_.stop();
-    pending_.reset();
-    const quint64 revision = model_.revision();
-    // Whatever is running renders this revision or an older one: its result is not shown.
-    newest_ = std::max(newest_.value_or(revision), revision);
-    renderedHere_ = revision;
-    QElapsedTimer clock;
-    clock.start();
-    QByteArray pdf;
+    const quint64 revision = takeOver();
     try {
-        std::string bytes;
         BlockMap blocks;
-        Renderer(model_.document(), model_.style(), model_.chartView()).savePDF(bytes, &blocks);
-        pdf = QByteArray(bytes.data(), static_cast<int>(bytes.size()));
-        viewer_.update(pdf);
-        viewer_.setBlocks(std::move(blocks));
+        auto pages = preview::ChartPages::layOut(model_.document(), model_.style(),
+                                                 model_.chartView(), blocks);
+        const std::atomic<bool> never{false};
+        const std::optional<QByteArray> pdf = pages->pdf(never);
+        show(std::move(pages), {}, std::move(blocks), revision, &pdf.value());
     } catch (const std::exception& error) {
-        lastRender_ = static_cast<double>(clock.nsecsElapsed()) / 1e6;
         return QString::fromUtf8(error.what());
     }
-    lastRender_ = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-    emit rendered(revision, pdf);
     return std::nullopt;
 }
 
-void PreviewController::startJob() {
-    if (inFlight_ || !pending_) {
-        return;
+std::optional<QString> PreviewController::showNow() {
+    const quint64 revision = takeOver();
+    try {
+        BlockMap blocks;
+        auto pages = preview::ChartPages::layOut(model_.document(), model_.style(),
+                                                 model_.chartView(), blocks);
+        show(std::move(pages), {}, std::move(blocks), revision);
+    } catch (const std::exception& error) {
+        return QString::fromUtf8(error.what());
     }
-    // The view as it is now decides which pages the job rasterises along with the render.
-    std::shared_ptr<preview::LiveJob> job(pending_.release());
-    job->view = viewer_.view();
-    inFlight_ = true;
-    watcher_.setFuture(QtConcurrent::run([job] { return preview::renderLive(*job); }));
+    startNext();
+    return std::nullopt;
 }
 
-void PreviewController::jobDone() {
-    inFlight_ = false;
-    try {
-        const preview::LiveResult result = watcher_.result();
-        lastRender_ = result.milliseconds;
-        const bool overtaken = (newest_ && result.revision < *newest_) ||
-                               (renderedHere_ && result.revision == *renderedHere_);
-        if (!overtaken) {
-            if (result.error.isEmpty()) {
-                viewer_.showRendered(result.pdf, result.pageSizes, result.images);
-                viewer_.setBlocks(result.blocks);
-                emit rendered(result.revision, result.pdf);
-            } else if (result.revision >= model_.revision()) {
-                emit failed(result.revision, result.error);
+void PreviewController::finishPdf() {
+    if (!pdfDue_ || !shown_) {
+        return;
+    }
+    if (running_ && running_->kind == Job::Kind::Pdf && !running_->stop &&
+        running_->pages == shown_) {
+        running_->future.waitForFinished();
+        jobDone(running_->id);
+    }
+    if (!pdfDue_) {
+        return;
+    }
+    const std::atomic<bool> never{false};
+    const preview::PdfResult result = preview::writeLive(*shown_, never);
+    if (result.pdf) {
+        deliverPdf(*result.pdf);
+    } else {
+        pdfDue_ = false;
+        emit failed(shownRevision_, result.error);
+    }
+}
+
+void PreviewController::startNext() {
+    if (running_) {
+        return;
+    }
+    auto job = std::make_shared<Job>();
+    job->id = ++jobs_;
+    if (pending_) {
+        // The view as it is now decides which pages the job draws along with the layout.
+        std::shared_ptr<preview::DrawJob> request(pending_.release());
+        request->view = viewer_.view();
+        job->kind = Job::Kind::Draw;
+        running_ = job;
+        job->future = QtConcurrent::run(&pool_, [this, job, request] {
+            const quint64 revision = request->revision;
+            job->drawn = preview::drawLive(
+                std::move(*request),
+                [this, id = job->id, revision](const std::vector<preview::PageImage>& images,
+                                               double milliseconds) {
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, id, revision, images, milliseconds] {
+                            firstPagesDrawn(id, revision, images, milliseconds);
+                        },
+                        Qt::QueuedConnection);
+                });
+            QMetaObject::invokeMethod(
+                this, [this, id = job->id] { jobDone(id); }, Qt::QueuedConnection);
+        });
+    } else if (pdfDue_ && shown_ && viewer_.ready()) {
+        job->kind = Job::Kind::Pdf;
+        job->pages = shown_;
+        running_ = job;
+        job->future = QtConcurrent::run(&pool_, [this, job] {
+            job->written = preview::writeLive(*job->pages, job->stop);
+            QMetaObject::invokeMethod(
+                this, [this, id = job->id] { jobDone(id); }, Qt::QueuedConnection);
+        });
+    }
+}
+
+void PreviewController::jobDone(quint64 id) {
+    if (!running_ || running_->id != id) {
+        return;  // taken already, by finishPdf
+    }
+    const std::shared_ptr<Job> job = std::move(running_);
+    guarded([this, &job] {
+        if (job->kind == Job::Kind::Draw) {
+            drawn(std::move(job->drawn));
+        } else {
+            lastPdf_ = job->written.milliseconds;
+            if (!job->stop && job->pages == shown_) {
+                if (job->written.pdf) {
+                    deliverPdf(*job->written.pdf);
+                } else {
+                    pdfDue_ = false;
+                    emit failed(shownRevision_, job->written.error);
+                }
             }
         }
-    } catch (const std::exception&) {
-        // An allocation failure while swapping the pages in: the next change tries again.
+    });
+    guarded([this] { startNext(); });
+}
+
+bool PreviewController::overtaken(quint64 revision) const {
+    return (newest_ && revision < *newest_) || (drawnHere_ && revision == *drawnHere_);
+}
+
+void PreviewController::firstPagesDrawn(quint64 id, quint64 revision,
+                                        const std::vector<preview::PageImage>& images,
+                                        double milliseconds) {
+    if (!running_ || running_->id != id) {
+        return;
     }
-    startJob();
+    guarded([&] {
+        lastDrawing_ = milliseconds;
+        if (overtaken(revision)) {
+            return;
+        }
+        firstShown_ = revision;
+        if (viewer_.showFirstPages(images)) {
+            announce(revision);
+        }
+    });
+}
+
+void PreviewController::drawn(preview::DrawResult result) {
+    lastDrawing_ = result.viewMilliseconds;
+    // A chart whose first pages are on show is shown whole, even when a newer one is asked for
+    // meanwhile: it is still newer than the rest of what the viewer shows.
+    const bool firstOnShow = firstShown_ == result.revision;
+    if (overtaken(result.revision) && !firstOnShow) {
+        return;
+    }
+    if (result.error.isEmpty()) {
+        show(std::move(result.pages), result.images, std::move(result.blocks), result.revision);
+        return;
+    }
+    if (firstOnShow) {
+        viewer_.dropFirstPages();
+        firstShown_.reset();
+    }
+    if (result.revision >= model_.revision()) {
+        emit failed(result.revision, result.error);
+    }
+}
+
+void PreviewController::announce(quint64 revision) {
+    if (announced_ != revision) {
+        announced_ = revision;
+        emit shown(revision);
+    }
+}
+
+void PreviewController::show(std::shared_ptr<const preview::ChartPages> pages,
+                             const std::vector<preview::PageImage>& images, BlockMap blocks,
+                             quint64 revision, const QByteArray* pdf) {
+    // Set first: showing the pages may announce them ready, which starts the PDF still due.
+    shown_ = pages;
+    shownRevision_ = revision;
+    firstShown_.reset();
+    pdfDue_ = pdf == nullptr;
+    if (pdf != nullptr) {
+        viewer_.setPdf(*pdf);
+    }
+    viewer_.showPages(std::move(pages), images);
+    viewer_.setBlocks(std::move(blocks));
+    announce(revision);
+    if (pdf != nullptr) {
+        emit rendered(revision, *pdf);
+    }
+}
+
+void PreviewController::deliverPdf(const QByteArray& pdf) {
+    pdfDue_ = false;
+    viewer_.setPdf(pdf);
+    emit rendered(shownRevision_, pdf);
 }
 
 }  // namespace quillbar

@@ -31,8 +31,13 @@ void PreviewPane::failed(const QString& reason) {
     status().showMessage(failure_);
 }
 
+const std::optional<QByteArray>& PreviewPane::lastPreview() const {
+    controller_->finishPdf();
+    return last_;
+}
+
 void PreviewPane::renderNow() {
-    if (const std::optional<QString> reason = controller_->renderNow()) {
+    if (const std::optional<QString> reason = controller_->showNow()) {
         warn(over(), "Preview failed", "Could not update the preview.", *reason);
     }
 }

@@ -24,12 +24,14 @@ class PreviewPane : public Room {
     ~PreviewPane() override;
 
     PreviewController& controller() { return *controller_; }
-    // The PDF bytes of the last successful render.
-    const std::optional<QByteArray>& lastPreview() const { return last_; }
+    // The PDF bytes of the last successful render: of the chart shown, which is made after its
+    // pages in view (waited for here when it is still to come).
+    const std::optional<QByteArray>& lastPreview() const;
     // The message a failed live render left on the status bar; empty once a render succeeds.
     const QString& failure() const { return failure_; }
 
-    // Renders the model now; a failure is said in the "Preview failed" box.
+    // Shows the model now: it is laid out at once, so that a chart that cannot be drawn is said
+    // in the "Preview failed" box; its pages in view are drawn first, its PDF after them.
     void renderNow();
 
   private:

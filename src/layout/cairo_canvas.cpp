@@ -42,11 +42,11 @@ void CairoCanvas::ContextDeleter::operator()(cairo_t* cr) const {
 
 CairoCanvas::~CairoCanvas() = default;
 
-void CairoCanvas::begin(cairo_surface_t* surface, double scale) {
+void CairoCanvas::begin(cairo_surface_t* surface, double scaleX, double scaleY) {
     cr_.reset(cairo_create(surface));
     cairo_t* cr = cr_.get();
-    if (scale != 1) {
-        cairo_scale(cr, scale, scale);
+    if (scaleX != 1 || scaleY != 1) {
+        cairo_scale(cr, scaleX, scaleY);
     }
     // Canvas coordinates have y up from the bottom of the page.
     cairo_translate(cr, 0, pageHeight_);

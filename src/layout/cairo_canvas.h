@@ -29,7 +29,10 @@ class CairoCanvas : public Canvas {
     // Starts drawing on `surface`, in points with y up from the bottom of the page; `scale` is
     // the surface's units per point. Glyphs go where their unhinted advances put them, exactly
     // as widths are measured. The caller checks the context's status.
-    void begin(cairo_surface_t* surface, double scale = 1);
+    void begin(cairo_surface_t* surface, double scale = 1) { begin(surface, scale, scale); }
+    // The same with units per point of their own across and down, for a page stretched to fill
+    // a surface of whole pixels.
+    void begin(cairo_surface_t* surface, double scaleX, double scaleY);
     cairo_t* context() const { return cr_.get(); }
     // Lets go of the context, and with it the context's hold on the surface.
     void end() { cr_.reset(); }

@@ -44,6 +44,10 @@ class Canvas {
 
     // Ends the current page and starts the next one.
     virtual void showPage() = 0;
+    // False once the canvas has every page it was made for: the flow stops there, leaving the
+    // rest of the items unplaced (a canvas that draws the first pages of a long chart, or one
+    // whose drawing was given up).
+    virtual bool wantsMore() const { return true; }
 
   protected:
     virtual void fontChanged() {}

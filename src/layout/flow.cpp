@@ -47,7 +47,7 @@ class Flow {
     void run(ItemList items) {
         std::deque<std::unique_ptr<LayoutItem>> queue(std::make_move_iterator(items.begin()),
                                                       std::make_move_iterator(items.end()));
-        while (!queue.empty()) {
+        while (!queue.empty() && canvas_.wantsMore()) {
             LayoutItem& item = *queue.front();
             if (isPageBreak(item)) {
                 queue.pop_front();

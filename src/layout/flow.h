@@ -28,7 +28,8 @@ struct PageTemplate {
 };
 
 // Lays the items out on `canvas`, whose first page is already open, calling showPage between
-// pages. Nothing to lay out leaves the one blank page. Throws Error.
+// pages, until the items are placed or the canvas wants no more. Nothing to lay out leaves the
+// one blank page. Throws Error.
 void buildDocument(ItemList items, const PageTemplate& page, Canvas& canvas);
 
 }  // namespace quillbar::layout

@@ -227,6 +227,24 @@ TEST(Renderer, AFailedExportLeavesNoFile) {
     EXPECT_EQ(test::readPdf(test::readText(dir / "out.pdf")).pages.size(), 1u);
 }
 
+TEST(Renderer, ARenderGivenUpLeavesNothingAndOneLeftToFinishIsTheSamePdf) {
+    std::vector<Section> sections;
+    for (int i = 0; i < 40; ++i) {
+        sections.emplace_back(std::vector<Block>(16, Block(4)), "Part " + std::to_string(i + 1));
+    }
+    const Document doc({}, sections, "Long");
+    const Style style;
+    const std::string whole = Renderer(doc, style).stream();
+    std::atomic<bool> stop{false};
+    std::string pdf = "before";
+    ASSERT_TRUE(Renderer(doc, style).savePDF(pdf, stop));
+    EXPECT_EQ(pdf, whole);
+    stop = true;
+    pdf = "before";
+    EXPECT_FALSE(Renderer(doc, style).savePDF(pdf, stop));
+    EXPECT_EQ(pdf, "before");
+}
+
 TEST(Renderer, HeadingsRunOverPages) {
     std::vector<Section> sections;
     for (int i = 0; i < 100; ++i) {

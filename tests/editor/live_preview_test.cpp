@@ -14,6 +14,7 @@
 #include "editor/editor_driver.h"
 #include "editor/preview_controller.h"
 #include "editor/preview_support.h"
+#include "formats/formats.h"
 #include "support/pdf_reader.h"
 
 namespace quillbar {
@@ -186,6 +187,190 @@ TEST_F(LivePreview, PrintingToAPdfFileGivesEveryPageOfTheChart) {
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "none.pdf"));
 }
 
+// A chart of `sections` sections of sixteen bars, two to a page, in a file of its own.
+struct ChartFile {
+    TempDir dir;
+    QString path;
+    explicit ChartFile(int sections) : path(qpath(dir.path() / "long.qbml")) {
+        writeDocument(test::chart("Long", sections), dir.path() / "long.qbml");
+    }
+};
+
+// Nothing waits, runs or draws any more, wherever the view is.
+void waitIdle(Driver& user) {
+    QApplication::processEvents();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !user.window().previewController().busy() && !user.form().pdfArea->busy(), 20000);
+}
+
+int heldImages(const PDFViewer& viewer) {
+    int held = 0;
+    for (int i = 0; i < viewer.pageCount(); ++i) {
+        held += viewer.pageImage(i).isNull() ? 0 : 1;
+    }
+    return held;
+}
+
+// A change scrolled far into a long chart: the page in view shows it before the rest of the chart
+// is laid out and long before its PDF is written; the pages around it follow, the PDF last.
+TEST_F(LivePreview, ThePageInViewShowsAChangeFirstAndTheRestFollow) {
+    ChartFile file(40);
+    Driver user(file.path);
+    PDFViewer& viewer = *user.form().pdfArea;
+    PreviewController& controller = user.window().previewController();
+    waitIdle(user);
+    const int pagesBefore = viewer.pageCount();
+    ASSERT_GE(pagesBefore, 15);
+    viewer.verticalScrollBar()->setValue(viewer.pageRect(12).top());
+    waitIdle(user);
+    const QByteArray before = viewer.pdf();
+
+    // What the window shows when the change is first on screen.
+    struct Seen {
+        bool pdfAsBefore = false;
+        bool pageSharp = false;
+        QImage page;
+        int held = 0;
+        int pages = 0;
+    };
+    std::optional<Seen> atShown;
+    std::vector<std::string> order;
+    QObject::connect(&controller, &PreviewController::shown, [&](quint64 revision) {
+        if (revision == user.window().model().revision() && !atShown) {
+            order.push_back("shown");
+            atShown = Seen{viewer.pdf() == before, test::sharp(viewer, 12), viewer.pageImage(12),
+                           heldImages(viewer), viewer.pageCount()};
+        }
+    });
+    QObject::connect(&controller, &PreviewController::rendered, [&](quint64 revision) {
+        if (revision == user.window().model().revision()) {
+            order.push_back("pdf");
+        }
+    });
+    // A wider top margin moves every page's content down.
+    user.showTab(Driver::Page);
+    user.type(user.form().topMarginLineEdit, "40");
+    QTRY_VERIFY_WITH_TIMEOUT(order.size() == 2, 20000);
+    EXPECT_EQ(order, (std::vector<std::string>{"shown", "pdf"}));
+    ASSERT_TRUE(atShown);
+    EXPECT_TRUE(atShown->pdfAsBefore);
+    EXPECT_TRUE(atShown->pageSharp);
+    EXPECT_LE(atShown->held, 5);             // the page in view and what was near it before
+    EXPECT_EQ(atShown->pages, pagesBefore);  // the rest of the chart was still being laid out
+
+    // The page shown is that page of the changed chart, drawn as the preview draws any page.
+    BlockMap blocks;
+    const auto changed =
+        preview::ChartPages::layOut(user.window().model().document(), user.window().model().style(),
+                                    user.window().model().chartView(), blocks);
+    const std::vector<preview::PageImage> expected =
+        changed->draw({{12, viewer.pageRect(12).size()}}, viewer.devicePixelRatioF());
+    EXPECT_EQ(atShown->page, expected.at(0).image);
+
+    // Then the whole chart, longer now, the pages near the view and the PDF of it all.
+    waitIdle(user);
+    EXPECT_GT(viewer.pageCount(), pagesBefore);
+    EXPECT_EQ(viewer.pageCount(), static_cast<int>(changed->pageSizes().size()));
+    EXPECT_NE(viewer.pdf(), before);
+    EXPECT_EQ(viewer.pdf(), *user.window().lastPreview());
+    EXPECT_EQ(test::readPdf(std::string(viewer.pdf().constData(),
+                                        static_cast<std::size_t>(viewer.pdf().size())))
+                  .pages.size(),
+              static_cast<std::size_t>(viewer.pageCount()));
+    for (int page : {11, 12, 13}) {
+        EXPECT_TRUE(test::sharp(viewer, page)) << page;
+    }
+    EXPECT_TRUE(viewer.pageImage(0).isNull());
+}
+
+// A change made while the PDF of the one before is being written: that PDF is given up, and the
+// newer change is shown and written instead.
+TEST_F(LivePreview, ThePdfOfAnOvertakenChangeIsDropped) {
+    ChartFile file(200);
+    Driver user(file.path);
+    PreviewController& controller = user.window().previewController();
+    waitIdle(user);
+    controller.setFixedDelay(0);
+    QLineEdit* title = user.form().titleLineEdit;
+    title->setFocus();
+    title->end(false);
+
+    QSignalSpy shown(&controller, &PreviewController::shown);
+    QSignalSpy rendered(&controller, &PreviewController::rendered);
+    // The next key comes once the whole chart with the first is shown (its PDF starts then),
+    // long before the PDF of a hundred pages could be written.
+    quint64 first = 0;
+    bool firstShown = false;
+    bool typed = false;
+    QObject::connect(&controller, &PreviewController::shown,
+                     [&](quint64 revision) { firstShown = firstShown || revision == first; });
+    QObject::connect(user.form().pdfArea, &PDFViewer::pagesReady, [&] {
+        if (firstShown && !std::exchange(typed, true)) {
+            QTimer::singleShot(0, [title] { QTest::keyClick(title, Qt::Key_B); });
+        }
+    });
+    QTest::keyClick(title, Qt::Key_A);
+    first = user.window().model().revision();
+    QTRY_VERIFY_WITH_TIMEOUT(user.window().model().revision() > first, 20000);
+    waitIdle(user);
+
+    ASSERT_FALSE(rendered.isEmpty());
+    for (const QList<QVariant>& pdf : rendered) {
+        EXPECT_NE(pdf[0].toULongLong(), first);
+    }
+    EXPECT_EQ(rendered.last()[0].toULongLong(), user.window().model().revision());
+    EXPECT_EQ(shown.first()[0].toULongLong(), first);
+    EXPECT_EQ(shown.last()[0].toULongLong(), user.window().model().revision());
+    EXPECT_NE(test::textOf(user.form().pdfArea->pdf()).find("Longab"), std::string::npos);
+}
+
+// A change that makes the chart shorter than the place the view was in: the view moves to the
+// new end, its pages drawn, and no page of the longer chart is left.
+TEST_F(LivePreview, AChartMadeShorterLeavesNoPageBehind) {
+    ChartFile file(40);
+    Driver user(file.path);
+    PDFViewer& viewer = *user.form().pdfArea;
+    PreviewController& controller = user.window().previewController();
+    waitIdle(user);
+    const int pagesBefore = viewer.pageCount();
+    ASSERT_GE(pagesBefore, 15);
+    viewer.verticalScrollBar()->setValue(viewer.verticalScrollBar()->maximum());
+    waitIdle(user);
+
+    struct Seen {
+        int pages = 0;
+        int widgets = 0;
+        bool lastSharp = false;
+        int scroll = 0;
+        int scrollEnd = 0;
+    };
+    std::optional<Seen> atShown;
+    QObject::connect(&controller, &PreviewController::shown, [&](quint64 revision) {
+        if (revision == user.window().model().revision() && !atShown) {
+            const int last = viewer.pageCount() - 1;
+            atShown = Seen{viewer.pageCount(), viewer.scrollAreaLayout->count(),
+                           test::sharp(viewer, last), viewer.verticalScrollBar()->value(),
+                           viewer.verticalScrollBar()->maximum()};
+        }
+    });
+    // Narrower beats put twice the bars on a line.
+    user.showTab(Driver::Page);
+    user.type(user.form().beatWidthLineEdit, "5");
+    QTRY_VERIFY_WITH_TIMEOUT(atShown.has_value(), 20000);
+    EXPECT_LT(atShown->pages, pagesBefore * 3 / 4);
+    EXPECT_EQ(atShown->widgets, atShown->pages);
+    EXPECT_TRUE(atShown->lastSharp);
+    EXPECT_EQ(atShown->scroll, atShown->scrollEnd);
+
+    waitIdle(user);
+    EXPECT_EQ(viewer.pageCount(), atShown->pages);
+    EXPECT_EQ(test::readPdf(std::string(viewer.pdf().constData(),
+                                        static_cast<std::size_t>(viewer.pdf().size())))
+                  .pages.size(),
+              static_cast<std::size_t>(atShown->pages));
+    EXPECT_TRUE(viewer.pageImage(0).isNull());
+}
+
 // The controller on a real viewer and model, without the window.
 class Controller : public ::testing::Test {
   protected:
@@ -315,16 +500,21 @@ TEST(PreviewDelay, IsTheLastRenderWithinBounds) {
     }
 }
 
-TEST_F(Controller, TheDelayIsShortAfterAShortChartAndLongerAfterALongOne) {
+// The delay is as long as the pages in view took to draw, which does not grow with the chart: a
+// chart of over a hundred pages waits after a change about as long as one of a page, not as long as
+// its PDF.
+TEST_F(Controller, TheDelayFollowsThePagesInViewNotTheLengthOfTheChart) {
     const auto renderedDelay = [this](int sections) {
         controller.render(test::chart("Timed", sections), Style(), model.revision() + sections);
         EXPECT_TRUE(idle());
         return controller.delay();
     };
-    const int shortChart = renderedDelay(1);
+    renderedDelay(1);
     const int longChart = renderedDelay(300);
-    EXPECT_LT(shortChart, longChart);
+    ASSERT_GT(viewer.pageCount(), 100);
     EXPECT_EQ(longChart, preview::adaptiveDelay(controller.lastRenderTime()));
+    ASSERT_TRUE(controller.lastPdfTime().has_value());
+    EXPECT_LT(*controller.lastRenderTime() * 2, *controller.lastPdfTime());
     controller.setFixedDelay(250);
     EXPECT_EQ(controller.delay(), 250);
     controller.setFixedDelay(-1);

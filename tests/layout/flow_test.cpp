@@ -76,8 +76,18 @@ ItemList list(Items... items) {
     return result;
 }
 
-std::vector<Placed> layOut(ItemList items, int* pages = nullptr) {
-    RecordingCanvas canvas;
+// A recording canvas that wants no more than its first pages (0: all of them).
+class FirstPages : public RecordingCanvas {
+  public:
+    explicit FirstPages(int wanted) : wanted_(wanted) {}
+    bool wantsMore() const override { return wanted_ == 0 || pages() <= wanted_; }
+
+  private:
+    int wanted_;
+};
+
+std::vector<Placed> layOut(ItemList items, int* pages = nullptr, int wanted = 0) {
+    FirstPages canvas(wanted);
     buildDocument(std::move(items), page, canvas);
     std::vector<Placed> placed;
     int current = 1;
@@ -166,6 +176,39 @@ TEST(Flow, RunOfHeadingsLongerThanAPageFlowsOn) {
     EXPECT_EQ(placed[6], (Placed{"h7", 2, 10, 105}));
     EXPECT_EQ(placed[9], (Placed{"h10", 2, 10, 60}));
     EXPECT_EQ(placed[10], (Placed{"b", 2, 10, 50}));
+}
+
+TEST(Flow, StopsOnceTheCanvasWantsNoMorePages) {
+    const auto items = [] {
+        return list(new Box("a", 60), new Box("b", 60), new Box("c", 60), new Lines("l", 25),
+                    new Box("d", 60));
+    };
+    int all = 0;
+    const std::vector<Placed> whole = layOut(items(), &all);
+    ASSERT_EQ(all, 6);
+    // What is placed on the pages wanted is placed as in the whole chart; the flow ends on the
+    // first item of the page after them, and lays out nothing further.
+    for (int wanted : {1, 2, 4}) {
+        int pages = 0;
+        const std::vector<Placed> first = layOut(items(), &pages, wanted);
+        EXPECT_EQ(pages, wanted + 1) << wanted;
+        std::vector<Placed> expected;
+        for (const Placed& placed : whole) {
+            if (placed.page <= wanted + 1) {
+                expected.push_back(placed);
+            }
+        }
+        // Of the page after them, at most the item whose drawing began it.
+        while (expected.size() > 1 && expected.back().page == wanted + 1 &&
+               expected[expected.size() - 2].page == wanted + 1) {
+            expected.pop_back();
+        }
+        EXPECT_EQ(first, expected) << wanted;
+    }
+    // Wanting more pages than there are lays out the whole chart.
+    int pages = 0;
+    EXPECT_EQ(layOut(items(), &pages, 9), whole);
+    EXPECT_EQ(pages, all);
 }
 
 TEST(Flow, EndsWithAnErrorWhenAPageCannotHoldAnItem) {

@@ -16,6 +16,7 @@
 #include "common/error.h"
 #include "formats/formats.h"
 #include "layout/image_canvas.h"
+#include "layout/pixel_canvas.h"
 #include "layout/recording_canvas.h"
 #include "layout/svg_canvas.h"
 
@@ -174,6 +175,68 @@ TEST(PngPictures, OnePageAloneIsThatPageOfTheWholeChart) {
 TEST(PngPictures, AResolutionThatGivesNoPixelsIsRefused) {
     EXPECT_THROW(ImageCanvas(100, 100, 0), Error);
     EXPECT_THROW(ImageCanvas(100, 100, 0.1), Error);  // under half a pixel
+}
+
+// Pages drawn straight into pixels a caller holds, as the preview draws them: the very pixels
+// of the PNG picture of the page, with no more of the chart laid out than the pages asked for.
+TEST(PixelPages, AreThePngPagesAndLayOutNoFurtherThanAsked) {
+    // Letter is whole points: at 72 dpi both canvases draw a pixel a point.
+    Style style;
+    style.pageSize = *lookup(pageSizeDict, "Letter");
+    std::vector<Section> sections;
+    for (int i = 0; i < 12; ++i) {
+        sections.emplace_back(std::vector<Block>(16, Block(4)), "Part " + std::to_string(i + 1));
+    }
+    const Document document({}, sections, "Pixels");
+    const Renderer renderer(document, style);
+    PictureOptions options;
+    options.dpi = 72;
+    const Pictures pngs = chartPictures(ChartFormat::Png, document, style, options);
+    ASSERT_GE(pngs.pageCount, 5);
+
+    struct Case {
+        std::vector<int> pages;  // asked for, from 1
+        bool stop;
+        int laidOut;  // pages the flow went through
+    };
+    const Case cases[] = {
+        {{2}, true, 3},
+        {{1, 3}, true, 4},
+        {{pngs.pageCount}, true, pngs.pageCount},
+        {{2}, false, pngs.pageCount},
+        {{}, false, pngs.pageCount},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pages.empty() ? 0 : c.pages.back());
+        const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, 612);
+        std::vector<std::vector<unsigned char>> buffers;
+        std::vector<PixelCanvas::Target> targets;
+        for (int page : c.pages) {
+            buffers.emplace_back(static_cast<std::size_t>(stride) * 792, 0x55);
+            targets.push_back({page, 612, 792, buffers.back().data(), stride});
+        }
+        PixelCanvas canvas(612, 792, targets, c.stop);
+        renderer.draw(canvas);
+        canvas.finish();
+        EXPECT_EQ(canvas.pageCount(), c.laidOut);
+        for (std::size_t i = 0; i < c.pages.size(); ++i) {
+            const Png png(pngs.files.at(static_cast<std::size_t>(c.pages[i] - 1)));
+            int differing = 0;
+            for (int y = 0; y < 792; ++y) {
+                const auto* row = buffers[i].data() + static_cast<std::ptrdiff_t>(y) * stride;
+                for (int x = 0; x < 612; ++x) {
+                    const auto pixel = *reinterpret_cast<const std::uint32_t*>(row + 4 * x);
+                    const int grey = static_cast<int>(
+                        ((pixel >> 16 & 0xFF) + (pixel >> 8 & 0xFF) + (pixel & 0xFF)) / 3);
+                    differing += grey != png.grey(x, y);
+                }
+            }
+            EXPECT_EQ(differing, 0) << "page " << c.pages[i];
+        }
+    }
+    // A buffer too small for its size is refused before anything is drawn.
+    std::vector<unsigned char> small(16);
+    EXPECT_THROW(PixelCanvas(612, 792, {{1, 612, 792, small.data(), 16}}, true), Error);
 }
 
 // The <text> elements of an SVG: content, x, y, font-family, direction.
