@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <regex>
+
 #include "chart/write_text.h"
 #include "common/error.h"
 #include "layout/paragraph.h"
@@ -234,11 +237,16 @@ TEST(Renderer, ARenderGivenUpLeavesNothingAndOneLeftToFinishIsTheSamePdf) {
     }
     const Document doc({}, sections, "Long");
     const Style style;
+    // The two renders may fall in different seconds: their files differ in the date they were made.
+    const auto undated = [](const std::string& bytes) {
+        static const std::regex date(R"(/(CreationDate|ModDate) \(D:[^)]*\))");
+        return std::regex_replace(bytes, date, "/$1 ()");
+    };
     const std::string whole = Renderer(doc, style).stream();
     std::atomic<bool> stop{false};
     std::string pdf = "before";
     ASSERT_TRUE(Renderer(doc, style).savePDF(pdf, stop));
-    EXPECT_EQ(pdf, whole);
+    EXPECT_EQ(undated(pdf), undated(whole));
     stop = true;
     pdf = "before";
     EXPECT_FALSE(Renderer(doc, style).savePDF(pdf, stop));
