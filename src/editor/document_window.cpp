@@ -2,70 +2,95 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMessageBox>
-#include <QScopedValueRollback>
 #include <QSettings>
-#include <QShowEvent>
 #include <QStatusBar>
-#include <map>
+#include <QUndoStack>
 #include <utility>
 
-#include "common/error.h"
-#include "common/text.h"
 #include "common/version.h"
-#include "document/parsers.h"
 #include "document/song_music.h"
 #include "editor/application.h"
+#include "editor/block_editor.h"
+#include "editor/chart_export.h"
+#include "editor/chord_editor.h"
+#include "editor/chord_names_menu.h"
 #include "editor/dialogs.h"
+#include "editor/document_files.h"
+#include "editor/page_settings.h"
+#include "editor/preview_pane.h"
+#include "editor/room.h"
+#include "editor/section_editor.h"
+#include "editor/song_fields.h"
 #include "editor/transport_bar.h"
 #include "editor/transpose_dialog.h"
-#include "editor/window_support.h"
 #include "ui_mainwindow.h"
 
 namespace quillbar {
-
-using namespace window_support;
 
 DocumentWindow::DocumentWindow(Document d, Style s, std::optional<QString> filename,
                                QWidget* parent)
     : QMainWindow(parent),
       model_(std::move(d), std::move(s)),
-      ui(std::make_unique<Ui::MainWindow>()),
-      renderer(std::make_unique<Renderer>(model_.document(), model_.style())),
-      recentFiles(gui::settings()) {
-    {
-        // Filling the form from the model is no edit.
-        const QScopedValueRollback<bool> hold(refilling_, true);
-        // The form installs its central widget and menu bar on this window.
-        UIFileLoader();
-        UIInitStyle();
-        updateChordDict();
-        updateSectionDict();
-        currentSection.reset();
-    }
+      ui(std::make_unique<Ui::MainWindow>()) {
+    // The form installs its central widget and menu bar on this window.
+    ui->setupUi(this);
+    polishTabs();
     setWindowTitle(appName);
     // Made now, so that its first message does not shift the form.
-    statusBar();
-    bindForm();
-    bindMarks();
-    bindChordNames();
-    bindModel();
-    bindIRealActions();
-    restoreWindowState();
-    if (const QStringList gone = recentFiles.dropMissing(); !gone.isEmpty()) {
-        statusBar()->showMessage(
-            QString("Taken off the recent documents, as they no longer exist: %1")
-                .arg(gone.join(", ")),
-            10000);
+    QStatusBar& status = *statusBar();
+    fieldMarks_ = std::make_unique<FieldMarks>(status);
+
+    song_ = std::make_unique<SongFields>(SongFields::of(*ui), model_, status);
+    page_ = std::make_unique<PageSettings>(PageSettings::of(*ui), model_, status, *fieldMarks_);
+    chords_ = std::make_unique<ChordEditor>(ChordEditor::of(*ui), model_, status, *fieldMarks_);
+    sections_ = std::make_unique<SectionEditor>(SectionEditor::of(*ui), model_, status);
+    blocks_ = std::make_unique<BlockEditor>(BlockEditor::of(*ui), model_, status, *fieldMarks_);
+    connect(song_.get(), &SongFields::beatsChanged, page_.get(), &PageSettings::checkBeatWidth);
+    connect(chords_.get(), &ChordEditor::chordsChanged, blocks_.get(), &BlockEditor::refreshChords);
+    connect(sections_.get(), &SectionEditor::sectionPicked, blocks_.get(),
+            &BlockEditor::showSection);
+    connect(sections_.get(), &SectionEditor::sectionsChanged, blocks_.get(),
+            &BlockEditor::refreshSections);
+    connect(sections_.get(), &SectionEditor::sectionMoved, blocks_.get(),
+            &BlockEditor::followSectionMove);
+    // A field's typing is one step once the field is left or Enter is pressed.
+    for (QLineEdit* field : findChildren<QLineEdit*>()) {
+        connect(field, &QLineEdit::editingFinished, &model_, &EditingModel::closeMerge);
     }
-    updateRecentMenu();
+    for (QAbstractSpinBox* field : findChildren<QAbstractSpinBox*>()) {
+        connect(field, &QAbstractSpinBox::editingFinished, &model_, &EditingModel::closeMerge);
+    }
+    connect(ui->tabWidget, &QTabWidget::tabBarClicked, this, &DocumentWindow::tabBarUpdateAction);
+    connect(ui->generateButton, &QPushButton::clicked, this, &DocumentWindow::generateAction);
+
+    chordNames_ = std::make_unique<ChordNamesMenu>(ui->menuView, model_, status);
+    preview_ = std::make_unique<PreviewPane>(*ui->pdfArea, model_, status);
+    transport_ = new TransportBar(
+        model_, *ui->pdfArea, status, [this] { return blocks_->shownSection(); }, this);
+    addToolBar(Qt::TopToolBarArea, transport_);
+
+    const auto readForm = [this] { this->readForm(); };
+    files_ = std::make_unique<DocumentFiles>(DocumentFiles::of(*ui),
+                                             DocumentFiles::Hooks{readForm,
+                                                                  [this] {
+                                                                      refillForm();
+                                                                      preview_->renderNow();
+                                                                  }},
+                                             model_, status);
+    connect(files_.get(), &DocumentFiles::pathChanged, this, &DocumentWindow::updateTitleBar);
+    export_ = std::make_unique<ChartExport>(
+        ui->tabWidget, ChartExport::Hooks{readForm, [this] { preview_->renderNow(); }}, model_,
+        status);
+
+    bindMenus();
+    bindModel();
+    restoreWindowState();
     // The path is recorded by a successful read only, as for Open.
     if (filename) {
-        openOrReport(*filename);
+        files_->open(*filename);
     }
 }
 
@@ -81,19 +106,183 @@ DocumentWindow::~DocumentWindow() {
     model_.undoStack().disconnect(this);
 }
 
+PreviewController& DocumentWindow::previewController() {
+    return preview_->controller();
+}
+const std::optional<QByteArray>& DocumentWindow::lastPreview() const {
+    return preview_->lastPreview();
+}
+std::optional<std::size_t> DocumentWindow::shownSection() const {
+    return blocks_->shownSection();
+}
+const QString& DocumentWindow::selectedPageSize() const {
+    return page_->selectedPageSize();
+}
+const QString& DocumentWindow::selectedUnit() const {
+    return page_->selectedUnit();
+}
+const RecentFiles& DocumentWindow::recentDocuments() const {
+    return files_->recent();
+}
+void DocumentWindow::setFileDialogOptions(QFileDialog::Options options) {
+    files_->setDialogOptions(options);
+    export_->setDialogOptions(options);
+}
+bool DocumentWindow::saveWarning() {
+    return files_->saveWarning();
+}
+
+// ---- The menus ----------------------------------------------------------------------------------
+
+std::vector<DocumentWindow::MenuAction> DocumentWindow::menuActions() {
+    using Keys = QList<QKeySequence>;
+    const auto standard = [](QKeySequence::StandardKey key) {
+        return QKeySequence::keyBindings(key);
+    };
+    // Some platforms give Save As no key of their own.
+    const Keys saveAs = standard(QKeySequence::SaveAs).isEmpty()
+                            ? Keys{QKeySequence("Ctrl+Shift+S")}
+                            : standard(QKeySequence::SaveAs);
+    DocumentFiles& files = *files_;
+    ChartExport& chart = *export_;
+    PDFViewer& viewer = *ui->pdfArea;
+    const bool wins = true;
+    return {
+        {ui->actionNew, standard(QKeySequence::New), [&files] { files.newDocument(); }, wins},
+        {ui->actionOpen, standard(QKeySequence::Open), [&files] { files.openDocument(); }, wins},
+        {ui->actionSave, standard(QKeySequence::Save), [&files] { files.save(); }, wins},
+        {ui->actionSave_as, saveAs, [&files] { files.saveAs(); }, wins},
+        {ui->actionSave_PDF,
+         {QKeySequence("Ctrl+E")},
+         [&chart] { chart.exportChart("pdf"); },
+         wins},
+        {ui->actionExportPNG, {}, [&chart] { chart.exportChart("png"); }, false},
+        {ui->actionExportSVG, {}, [&chart] { chart.exportChart("svg"); }, false},
+        {ui->actionExportChordPro, {}, [&chart] { chart.exportChordPro(); }, false},
+        {ui->actionPrint, standard(QKeySequence::Print), [&chart] { chart.print(); }, wins},
+        {ui->actionClose, standard(QKeySequence::Close), [&files] { files.close(); }, wins},
+        {ui->actionAbout, {}, [this] { AboutDialog about(this); }, false},
+        {ui->actionUndo, standard(QKeySequence::Undo), [this] { undo(); }, wins},
+        {ui->actionRedo,
+         {QKeySequence("Ctrl+Shift+Z"), QKeySequence("Ctrl+Y")},
+         [this] { redo(); },
+         wins},
+        // A text field cuts, copies and pastes with these keys itself.
+        {ui->actionCut, standard(QKeySequence::Cut), [this] { editFocusedWidget("cut"); }, false},
+        {ui->actionCopy, standard(QKeySequence::Copy), [this] { editFocusedWidget("copy"); },
+         false},
+        {ui->actionPaste, standard(QKeySequence::Paste), [this] { editFocusedWidget("paste"); },
+         false},
+        {ui->actionPasteIRealLink,
+         {QKeySequence("Ctrl+Shift+V")},
+         [&files] { files.pasteIRealLink(); },
+         wins},
+        {ui->actionTranspose, {QKeySequence("Ctrl+T")}, [this] { transpose(); }, wins},
+        {ui->actionZoomIn,
+         {QKeySequence("Ctrl++"), QKeySequence("Ctrl+=")},
+         [&viewer] { viewer.zoomIn(); },
+         wins},
+        {ui->actionZoomOut, {QKeySequence("Ctrl+-")}, [&viewer] { viewer.zoomOut(); }, wins},
+        {ui->actionFitWidth, {QKeySequence("Ctrl+0")}, [&viewer] { viewer.fitWidth(); }, wins},
+    };
+}
+
+void DocumentWindow::bindMenus() {
+    for (MenuAction& entry : menuActions()) {
+        connect(entry.action, &QAction::triggered, this, std::move(entry.handler));
+        entry.action->setShortcuts(entry.keys);
+        if (entry.winsInFields) {
+            windowKeys_.append(entry.action);
+        }
+    }
+    // The window's keys win over the keys a text field or spin box would take for itself.
+    qApp->installEventFilter(this);
+}
+
+bool DocumentWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride && watched->isWidgetType() &&
+        isAncestorOf(static_cast<QWidget*>(watched))) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QKeySequence pressed(key->key() | static_cast<int>(key->modifiers()));
+        for (QAction* action : std::as_const(windowKeys_)) {
+            for (const QKeySequence& shortcut : action->shortcuts()) {
+                if (shortcut.matches(pressed) == QKeySequence::ExactMatch) {
+                    // Left unaccepted, the key goes on to the shortcut.
+                    event->ignore();
+                    return true;
+                }
+            }
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void DocumentWindow::polishTabs() {
+    // Tab pages not shown yet would report the minimum width of unpolished widgets, and the
+    // splitter would then squeeze the form below what their labels and buttons need.
+    for (int i = 0; i < ui->tabWidget->count(); ++i) {
+        QWidget* page = ui->tabWidget->widget(i);
+        for (QWidget* child : page->findChildren<QWidget*>()) {
+            child->ensurePolished();
+        }
+        for (QLayout* layout : page->findChildren<QLayout*>()) {
+            layout->invalidate();
+        }
+    }
+}
+
+// ---- The model and the form ---------------------------------------------------------------------
+
 void DocumentWindow::bindModel() {
     QUndoStack& stack = model_.undoStack();
     connect(&model_, &EditingModel::restored, this, &DocumentWindow::refillForm);
-    bindPreview();
-    bindTransport();
     connect(&stack, &QUndoStack::indexChanged, this, &DocumentWindow::updateUndoActions);
-    connect(&stack, &QUndoStack::indexChanged, this, &DocumentWindow::followSuggestion);
     connect(qApp, &QApplication::focusChanged, this, &DocumentWindow::updateUndoActions);
     connect(ui->menuEdit, &QMenu::aboutToShow, this, &DocumentWindow::updateUndoActions);
     updateUndoActions();
-    // The window's shortcuts win over the keys a text field or spin box would take for itself.
-    qApp->installEventFilter(this);
 }
+
+void DocumentWindow::readForm() {
+    model_.apply("Edit Form", [this](Document& doc, Style& style) {
+        song_->read(doc);
+        page_->read(doc, style);
+    });
+}
+
+void DocumentWindow::refillForm() {
+    song_->show();
+    page_->show();
+    chords_->show();
+    sections_->show();
+    blocks_->show();
+    // The fields filled from the model hold good values again; the chord and block fields keep
+    // what was typed in them, and their marks.
+    fieldMarks_->clear();
+    chords_->checkFields();
+    blocks_->checkFields();
+    updateTitleBar();
+}
+
+void DocumentWindow::tabBarUpdateAction(int) {
+    guarded(this, [this] { readForm(); });
+}
+
+void DocumentWindow::generateAction() {
+    guarded(this, [this] {
+        readForm();
+        preview_->renderNow();
+    });
+}
+
+void DocumentWindow::updateTitleBar() {
+    if (const std::optional<QString>& path = model_.filePath(); path && !path->isEmpty()) {
+        setWindowTitle(QString(appName) + " \u2013\u00A0" + QFileInfo(*path).fileName());
+    } else {
+        setWindowTitle(appName);
+    }
+}
+
+// ---- The Edit menu ------------------------------------------------------------------------------
 
 void DocumentWindow::updateUndoActions() {
     const QUndoStack& stack = model_.undoStack();
@@ -110,29 +299,67 @@ void DocumentWindow::updateUndoActions() {
                                                             : QString()));
 }
 
-bool DocumentWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::ShortcutOverride && watched->isWidgetType() &&
-        isAncestorOf(static_cast<QWidget*>(watched))) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        const QKeySequence pressed(key->key() | static_cast<int>(key->modifiers()));
-        QList<QAction*> actions = {
-            ui->actionNew,       ui->actionOpen,           ui->actionSave,    ui->actionSave_as,
-            ui->actionSave_PDF,  ui->actionPrint,          ui->actionClose,   ui->actionUndo,
-            ui->actionRedo,      ui->actionZoomIn,         ui->actionZoomOut, ui->actionFitWidth,
-            ui->actionTranspose, ui->actionPasteIRealLink,
-        };
-        for (QAction* action : actions) {
-            for (const QKeySequence& shortcut : action->shortcuts()) {
-                if (shortcut.matches(pressed) == QKeySequence::ExactMatch) {
-                    // Left unaccepted, the key goes on to the shortcut.
-                    event->ignore();
-                    return true;
-                }
-            }
-        }
+void DocumentWindow::undo() {
+    // The focused field's own typing goes first, then the document's steps.
+    if (auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        field != nullptr && field->isUndoAvailable()) {
+        field->undo();
+        return;
     }
-    return QMainWindow::eventFilter(watched, event);
+    model_.closeMerge();
+    model_.undoStack().undo();
 }
+
+void DocumentWindow::redo() {
+    if (auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        field != nullptr && field->isRedoAvailable()) {
+        field->redo();
+        return;
+    }
+    model_.closeMerge();
+    model_.undoStack().redo();
+}
+
+void DocumentWindow::editFocusedWidget(const char* operation) {
+    QWidget* focused = QApplication::focusWidget();
+    if (focused == nullptr) {
+        return;
+    }
+    const QByteArray signature = QByteArray(operation) + "()";
+    if (focused->metaObject()->indexOfMethod(signature.constData()) >= 0) {
+        QMetaObject::invokeMethod(focused, operation);
+    }
+}
+
+void DocumentWindow::transpose() {
+    guarded(this, [this] {
+        TransposeDialog dialog(model_.document(), this);
+        if (dialog.exec() != QDialog::Accepted) {
+            return;
+        }
+        const music::TransposeRequest request = dialog.request();
+        // Tried on a copy first: a refused transposition changes nothing and is no step.
+        Document trial = model_.document();
+        try {
+            transposeDocument(trial, request);
+        } catch (const TranspositionError& error) {
+            warn(this, "Cannot transpose", "The chords could not be transposed.", error.what());
+            return;
+        }
+        model_.closeMerge();
+        std::optional<TransposeResult> result;
+        guarded(this, [&] {
+            model_.apply("Transpose",
+                         [&](Document& doc, Style&) { result = transposeDocument(doc, request); });
+        });
+        refillForm();
+        if (result) {
+            statusBar()->showMessage(qt(describe(*result)), 10000);
+        }
+    });
+}
+
+// ---- The window ---------------------------------------------------------------------------------
 
 void DocumentWindow::restoreWindowState() {
     QSettings& settings = gui::settings();
@@ -152,251 +379,6 @@ void DocumentWindow::saveWindowState() {
     QSettings& settings = gui::settings();
     settings.setValue("windowGeometry", saveGeometry());
     settings.setValue("splitterState", ui->splitter->saveState());
-}
-
-// ---- Form loading and the handlers of the window itself ----------------------------------------
-
-void DocumentWindow::UIFileLoader() {
-    ui->setupUi(this);
-    fillKeyPicker();
-    // Tab pages not shown yet would report the minimum width of unpolished widgets, and the
-    // splitter would then squeeze the form below what their labels and buttons need.
-    for (int i = 0; i < ui->tabWidget->count(); ++i) {
-        QWidget* page = ui->tabWidget->widget(i);
-        for (QWidget* child : page->findChildren<QWidget*>()) {
-            child->ensurePolished();
-        }
-        for (QLayout* layout : page->findChildren<QLayout*>()) {
-            layout->invalidate();
-        }
-    }
-    const std::pair<QAction*, void (DocumentWindow::*)()> actions[] = {
-        {ui->actionNew, &DocumentWindow::menuFileNewAction},
-        {ui->actionOpen, &DocumentWindow::menuFileOpenAction},
-        {ui->actionSave, &DocumentWindow::menuFileSaveAction},
-        {ui->actionSave_as, &DocumentWindow::menuFileSaveAsAction},
-        {ui->actionSave_PDF, &DocumentWindow::menuFileSavePDFAction},
-        {ui->actionExportPNG, &DocumentWindow::menuFileExportPNGAction},
-        {ui->actionExportSVG, &DocumentWindow::menuFileExportSVGAction},
-        {ui->actionExportChordPro, &DocumentWindow::menuFileExportChordProAction},
-        {ui->actionPrint, &DocumentWindow::menuFilePrintAction},
-        {ui->actionClose, &DocumentWindow::menuFileCloseAction},
-        {ui->actionAbout, &DocumentWindow::menuFileAboutAction},
-        {ui->actionUndo, &DocumentWindow::menuEditUndoAction},
-        {ui->actionRedo, &DocumentWindow::menuEditRedoAction},
-        {ui->actionCut, &DocumentWindow::menuEditCutAction},
-        {ui->actionCopy, &DocumentWindow::menuEditCopyAction},
-        {ui->actionPaste, &DocumentWindow::menuEditPasteAction},
-        {ui->actionTranspose, &DocumentWindow::menuEditTransposeAction},
-    };
-    for (const auto& [action, handler] : actions) {
-        connect(action, &QAction::triggered, this, handler);
-    }
-    ui->actionNew->setShortcut(QKeySequence::New);
-    ui->actionOpen->setShortcut(QKeySequence::Open);
-    ui->actionSave->setShortcut(QKeySequence::Save);
-    // Some platforms give Save As no key of their own.
-    ui->actionSave_as->setShortcuts(QKeySequence::keyBindings(QKeySequence::SaveAs).isEmpty()
-                                        ? QList<QKeySequence>{QKeySequence("Ctrl+Shift+S")}
-                                        : QKeySequence::keyBindings(QKeySequence::SaveAs));
-    ui->actionSave_PDF->setShortcut(QKeySequence("Ctrl+E"));
-    ui->actionPrint->setShortcut(QKeySequence::Print);
-    ui->actionClose->setShortcut(QKeySequence::Close);
-    ui->actionUndo->setShortcut(QKeySequence::Undo);
-    ui->actionRedo->setShortcuts({QKeySequence("Ctrl+Shift+Z"), QKeySequence("Ctrl+Y")});
-    ui->actionZoomIn->setShortcuts({QKeySequence("Ctrl++"), QKeySequence("Ctrl+=")});
-    ui->actionZoomOut->setShortcut(QKeySequence("Ctrl+-"));
-    ui->actionFitWidth->setShortcut(QKeySequence("Ctrl+0"));
-    connect(ui->actionZoomIn, &QAction::triggered, ui->pdfArea, &PDFViewer::zoomIn);
-    connect(ui->actionZoomOut, &QAction::triggered, ui->pdfArea, &PDFViewer::zoomOut);
-    connect(ui->actionFitWidth, &QAction::triggered, ui->pdfArea, &PDFViewer::fitWidth);
-    ui->actionCut->setShortcut(QKeySequence::Cut);
-    ui->actionCopy->setShortcut(QKeySequence::Copy);
-    ui->actionPaste->setShortcut(QKeySequence::Paste);
-    ui->actionTranspose->setShortcut(QKeySequence("Ctrl+T"));
-
-    const auto indexChanged = QOverload<int>::of(&QComboBox::currentIndexChanged);
-    connect(ui->pageSizeComboBox, indexChanged, this, &DocumentWindow::pageSizeAction);
-    connect(ui->documentUnitsComboBox, indexChanged, this, &DocumentWindow::unitAction);
-    connect(ui->includedFontCheckBox, &QCheckBox::stateChanged, this,
-            &DocumentWindow::includedFontAction);
-    connect(ui->generateButton, &QPushButton::clicked, this, &DocumentWindow::generateAction);
-    connect(ui->tabWidget, &QTabWidget::tabBarClicked, this, &DocumentWindow::tabBarUpdateAction);
-    connect(ui->guitarVoicingButton, &QPushButton::clicked, this,
-            &DocumentWindow::guitarVoicingAction);
-    connect(ui->suggestVoicingButton, &QPushButton::clicked, this,
-            &DocumentWindow::suggestVoicingAction);
-    connect(ui->chordNameLineEdit, &QLineEdit::textChanged, this, [this](const QString& name) {
-        ui->suggestVoicingButton->setEnabled(!name.trimmed().isEmpty());
-    });
-    connect(ui->addChordButton, &QPushButton::clicked, this, &DocumentWindow::addChordAction);
-    connect(ui->removeChordButton, &QPushButton::clicked, this, &DocumentWindow::removeChordAction);
-    connect(ui->updateChordButton, &QPushButton::clicked, this, &DocumentWindow::updateChordAction);
-    connect(ui->blockSectionComboBox, &MComboBox::clicked, this,
-            &DocumentWindow::blockSectionClickedAction);
-    connect(ui->blockSectionComboBox, indexChanged, this,
-            &DocumentWindow::blockSectionChangedAction);
-    connect(ui->addBlockButton, &QPushButton::clicked, this, &DocumentWindow::addBlockAction);
-    connect(ui->removeBlockButton, &QPushButton::clicked, this, &DocumentWindow::removeBlockAction);
-    connect(ui->updateBlockButton, &QPushButton::clicked, this, &DocumentWindow::updateBlockAction);
-    connect(ui->addSectionButton, &QPushButton::clicked, this, &DocumentWindow::addSectionAction);
-    connect(ui->removeSectionButton, &QPushButton::clicked, this,
-            &DocumentWindow::removeSectionAction);
-    connect(ui->updateSectionButton, &QPushButton::clicked, this,
-            &DocumentWindow::updateSectionAction);
-    connect(ui->chordTableView, &QTableView::clicked, this, &DocumentWindow::chordClickedAction);
-    connect(ui->sectionTableView, &QTableView::clicked, this,
-            &DocumentWindow::sectionClickedAction);
-    connect(ui->blockTableView, &QTableView::clicked, this, &DocumentWindow::blockClickedAction);
-}
-
-void DocumentWindow::UIInitStyle() {
-    const Style& style = model_.style();
-    // Zero stands for "unchanged" when the form is read; past the widest bar a document has no
-    // chart.
-    ui->timeSignatureSpinBox->setMaximum(maxTimeSignature);
-    for (const auto& [name, size] : pageSizeDict) {
-        ui->pageSizeComboBox->addItem(qt(name));
-    }
-    ui->pageSizeComboBox->setCurrentIndex(0);
-    for (const auto& [name, points] : unitDict) {
-        ui->documentUnitsComboBox->addItem(qt(name));
-    }
-    ui->documentUnitsComboBox->setCurrentIndex(0);
-    ui->lineSpacingDoubleSpinBox->setValue(style.lineSpacing);
-    ui->leftMarginLineEdit->setText(qt(formatPlainNumber(style.leftMargin)));
-    ui->rightMarginLineEdit->setText(qt(formatPlainNumber(style.rightMargin)));
-    ui->topMarginLineEdit->setText(qt(formatPlainNumber(style.topMargin)));
-    ui->bottomMarginLineEdit->setText(qt(formatPlainNumber(style.bottomMargin)));
-    ui->fontComboBox->setEnabled(false);
-    ui->includedFontCheckBox->setChecked(true);
-    ui->beatWidthLineEdit->setText(qt(formatPlainNumber(style.unitWidth)));
-}
-
-void DocumentWindow::updateTitleBar() {
-    if (const std::optional<QString>& path = model_.filePath(); path && !path->isEmpty()) {
-        setWindowTitle(QString(appName) + " \u2013\u00A0" + QFileInfo(*path).fileName());
-    } else {
-        setWindowTitle(appName);
-    }
-}
-
-void DocumentWindow::tabBarUpdateAction(int) {
-    guarded([this] { readForm(); });
-}
-
-void DocumentWindow::pageSizeAction(int index) {
-    pageSizeSelected = ui->pageSizeComboBox->itemText(index);
-    if (const PageSize* size = lookup(pageSizeDict, text(pageSizeSelected))) {
-        fieldEdit("Change Page Size", 0, [&](Document&, Style& style) { style.pageSize = *size; });
-    }
-    checkBeatWidth();
-}
-
-void DocumentWindow::unitAction(int index) {
-    unitSelected = ui->documentUnitsComboBox->itemText(index);
-    if (const double* unit = lookup(unitDict, text(unitSelected))) {
-        fieldEdit("Change Unit", 0, [&](Document&, Style& style) { style.unit = *unit; });
-    }
-    checkBeatWidth();
-}
-
-void DocumentWindow::includedFontAction() {
-    fieldEdit("Change Font", 0, [this](Document&, Style& style) {
-        style.useIncludedFont = ui->includedFontCheckBox->isChecked();
-        style.font = style.useIncludedFont ? "FreeSans" : "HelveticaNeue";
-    });
-}
-
-void DocumentWindow::generateAction() {
-    guarded([this] {
-        readForm();
-        updatePreview();
-    });
-}
-
-void DocumentWindow::warn(const QString& title, const QString& text, const QString& reason) {
-    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, this);
-    box.setDefaultButton(QMessageBox::Ok);
-    if (!reason.isEmpty()) {
-        box.setInformativeText(reason);
-    }
-    box.exec();
-}
-
-void DocumentWindow::editFocusedWidget(const char* operation) {
-    QWidget* focused = QApplication::focusWidget();
-    if (focused == nullptr) {
-        return;
-    }
-    const QByteArray signature = QByteArray(operation) + "()";
-    if (focused->metaObject()->indexOfMethod(signature.constData()) >= 0) {
-        QMetaObject::invokeMethod(focused, operation);
-    }
-}
-
-void DocumentWindow::menuEditTransposeAction() {
-    guarded([this] {
-        TransposeDialog dialog(model_.document(), this);
-        if (dialog.exec() != QDialog::Accepted) {
-            return;
-        }
-        const music::TransposeRequest request = dialog.request();
-        // Tried on a copy first: a refused transposition changes nothing and is no step.
-        Document trial = model_.document();
-        try {
-            transposeDocument(trial, request);
-        } catch (const TranspositionError& error) {
-            warn("Cannot transpose", "The chords could not be transposed.", error.what());
-            return;
-        }
-        model_.closeMerge();
-        std::optional<TransposeResult> result;
-        editStep("Transpose",
-                 [&](Document& doc, Style&) { result = transposeDocument(doc, request); });
-        refillForm();
-        if (result) {
-            statusBar()->showMessage(qt(describe(*result)), 10000);
-        }
-    });
-}
-
-void DocumentWindow::menuEditUndoAction() {
-    // The focused field's own typing goes first, then the document's steps.
-    if (auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-        field != nullptr && field->isUndoAvailable()) {
-        field->undo();
-        return;
-    }
-    model_.closeMerge();
-    model_.undoStack().undo();
-}
-
-void DocumentWindow::menuEditRedoAction() {
-    if (auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-        field != nullptr && field->isRedoAvailable()) {
-        field->redo();
-        return;
-    }
-    model_.closeMerge();
-    model_.undoStack().redo();
-}
-void DocumentWindow::menuEditCutAction() {
-    editFocusedWidget("cut");
-}
-void DocumentWindow::menuEditCopyAction() {
-    editFocusedWidget("copy");
-}
-void DocumentWindow::menuEditPasteAction() {
-    editFocusedWidget("paste");
-}
-
-void DocumentWindow::showEvent(QShowEvent* event) {
-    QMainWindow::showEvent(event);
-    if (afterShown_) {
-        // Once the window has been drawn, not in the middle of showing it.
-        QTimer::singleShot(0, this, std::exchange(afterShown_, nullptr));
-    }
 }
 
 void DocumentWindow::closeEvent(QCloseEvent* event) {

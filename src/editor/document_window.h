@@ -1,36 +1,41 @@
 #pragma once
 
-// The editor's one window: a view of its editing model. Every edit in the form becomes a step of
-// the model's history as it is made (typing in a field is one step once the field is left); undo
-// and redo refill the form from the model; every change of the model refreshes the preview in the
-// background. The explicit actions (Add, Update, Generate, Save...) still read the whole form back
-// and report refused input in message boxes. No exception leaves a handler.
+// The editor's one window: a view of its editing model, built of rooms. Each room owns some of the
+// form's widgets and turns what the user does with them into the model's named steps:
 //
-// The window's code is split by concern: document_window.cpp (construction, menus, keys),
-// window_form.cpp (form and model), window_items.cpp (chord, section and block editing),
-// window_files.cpp (file actions), window_preview.cpp (the live preview) and window_names.cpp
-// (how the chart shows chord names).
+//   SongFields      the Song tab                  song_fields.h
+//   PageSettings    the Page tab                  page_settings.h
+//   ChordEditor     the Chords tab                chord_editor.h
+//   SectionEditor   the Sections tab              section_editor.h
+//   BlockEditor     the Blocks tab and its marks  block_editor.h, block_marks.h
+//   DocumentFiles   New, Open, Save, iReal Pro    document_files.h
+//   ChartExport     Export and Print              chart_export.h
+//   ChordNamesMenu  View ▸ Chord Names            chord_names_menu.h
+//   PreviewPane     the live preview              preview_pane.h
+//   TransportBar    playback and its cursor       transport_bar.h
+//
+// What they share (the model, the status bar, boxes over the window, marked fields) is room.h;
+// the tables are item models over the model (tables.h).
+//
+// The window itself keeps construction, the menus (one table of actions and their handlers, whose
+// keys win over a text field's), the Edit menu's undo, redo and clipboard, Transpose, the title bar
+// and the status bar. Undo and redo refill every room from the model; reading the whole form
+// (a tab click, Generate, Save, Export and the unsaved-changes check) is one step, "Edit Form".
 
 #include <QFileDialog>
+#include <QKeySequence>
+#include <QList>
 #include <QMainWindow>
-#include <QSet>
-#include <QTimer>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
-#include "chart/renderer.h"
 #include "chart/style.h"
-#include "common/error.h"
 #include "document/document.h"
-#include "document/edits.h"
-#include "document/parsers.h"
-#include "editor/dialogs.h"
 #include "editor/editing_model.h"
 #include "editor/preview_controller.h"
 #include "editor/recent_files.h"
-#include "formats/formats.h"
 
 namespace Ui {
 class MainWindow;
@@ -38,6 +43,16 @@ class MainWindow;
 
 namespace quillbar {
 
+class BlockEditor;
+class ChartExport;
+class ChordEditor;
+class ChordNamesMenu;
+class DocumentFiles;
+class FieldMarks;
+class PageSettings;
+class PreviewPane;
+class SectionEditor;
+class SongFields;
 class TransportBar;
 
 class DocumentWindow : public QMainWindow {
@@ -53,260 +68,74 @@ class DocumentWindow : public QMainWindow {
     // The form's widgets, for whatever acts on the window as a user does (the tests).
     Ui::MainWindow& form() { return *ui; }
     // The preview of the chart: its delay, revisions and background render.
-    PreviewController& previewController() { return *preview; }
+    PreviewController& previewController();
     // Playback: the transport bar, its player and the preview's cursor.
     TransportBar& transport() { return *transport_; }
     // The PDF bytes of the last successful render.
-    const std::optional<QByteArray>& lastPreview() const { return currentPreview; }
+    const std::optional<QByteArray>& lastPreview() const;
     // The section the block table shows, as its place in the section list.
-    std::optional<std::size_t> shownSection() const { return currentSection; }
-    const QString& selectedPageSize() const { return pageSizeSelected; }
-    const QString& selectedUnit() const { return unitSelected; }
-    const RecentFiles& recentDocuments() const { return recentFiles; }
+    std::optional<std::size_t> shownSection() const;
+    const QString& selectedPageSize() const;
+    const QString& selectedUnit() const;
+    const RecentFiles& recentDocuments() const;
     // Options of every file dialog; tests ask for Qt's own dialogs.
-    void setFileDialogOptions(QFileDialog::Options options) { fileDialogOptions = options; }
+    void setFileDialogOptions(QFileDialog::Options options);
 
     // Reads the form back and, if the document has unsaved changes, asks whether to save them;
     // false when the user cancels (or a save fails).
     bool saveWarning();
-
-  public slots:
+    // A click on a tab, whichever: reads the whole form into the model.
     void tabBarUpdateAction(int index);
-    void pageSizeAction(int index);
-    void unitAction(int index);
-    void includedFontAction();
+    // Generate: reads the whole form, then renders the preview at once.
     void generateAction();
-
-    void menuFileNewAction();
-    void menuFileOpenAction();
-    void menuFileSaveAction();
-    void menuFileSaveAsAction();
-    void menuFileSavePDFAction();
-    void menuFileExportPNGAction();
-    void menuFileExportSVGAction();
-    void menuFileExportChordProAction();
-    void menuFilePrintAction();
-    void menuFileCloseAction();
-    void menuFileAboutAction();
-    void menuEditUndoAction();
-    void menuEditRedoAction();
-    void menuEditCutAction();
-    void menuEditCopyAction();
-    void menuEditPasteAction();
-    void menuEditTransposeAction();
-    // Opens the song of an irealb:// link on the clipboard, picked from a list when it holds
-    // several (window_ireal.cpp).
-    void menuEditPasteIRealLinkAction();
-
-    void blockSectionClickedAction(const QString& text);
-    void blockSectionChangedAction(int index);
-
-    void chordClickedAction(const QModelIndex& index);
-    void sectionClickedAction(const QModelIndex& index);
-    void blockClickedAction(const QModelIndex& index);
-    void guitarVoicingAction();
-    // Fills both voicing fields from the built-in table for the chord name typed; the chord
-    // selected in the table, when it is the one named, takes them as one step of the history.
-    void suggestVoicingAction();
-    void addChordAction();
-    void updateChordAction();
-    void removeChordAction();
-    void addSectionAction();
-    void updateSectionAction();
-    void removeSectionAction();
-    void addBlockAction();
-    void updateBlockAction();
-    void removeBlockAction();
 
   protected:
     void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    EditingModel model_;
-    std::unique_ptr<Ui::MainWindow> ui;  // the main form
-    std::unique_ptr<Renderer> renderer;
-    std::optional<std::size_t> currentSection;
-    // The chord picker's entries in order; the first, "None", stands for no chord.
-    std::vector<std::pair<QString, ChordPtr>> chordDict;
-    // The section picker's entries: each name once, in the order of first appearance.
-    std::vector<QString> sectionDict;
-    QString pageSizeSelected;
-    QString unitSelected;
-    std::optional<QByteArray> currentPreview;
-    QFileDialog::Options fileDialogOptions;
-
-    void UIFileLoader();
-    void UIInitStyle();
-    void UIInitDocument();
-    void updateTitleBar();
-
-    void updateChordDict();
-    // The Song tab's key picker ("none" and the 30 keys) and capo spin box.
-    void fillKeyPicker();
-    void showKeyAndCapo(const Document& doc);
-    std::optional<music::Key> selectedKey() const;
-    std::optional<int> selectedCapo() const;
-    void updateSectionDict();
-    // Read the tables back into `doc`, in the order their rows were dragged to.
-    void updateChords(Document& doc) const;
-    // The place of the `occurrence`-th section (from 0) named `nameToMatch`; nothing when a new
-    // section of that name is wanted.
-    std::optional<std::size_t> matchSection(const QString& nameToMatch,
-                                            std::size_t occurrence = 0) const;
-    void updateSections(Document& doc);
-    void updateBlocks(Document& doc, std::size_t section) const;
-    // Reads the whole form into the document and style.
-    void updateDocument(Document& doc, Style& style);
-
-    QString getPath(const QString& value) const;
-    void setPath(const QString& value, const QString& fullpath);
-    void openFile(const QString& filePath);  // throws Error; the window is unchanged then
-    // A song read from a file (`path`) or the clipboard (none) as the document being edited; the
-    // notes of its import are said in a box naming `source`. Bars too wide for the page narrow
-    // the beat width, as a step of the history; the sentence that says so is returned.
-    QString openSong(ReadResult song, const std::optional<QString>& path, const QString& source);
-    // The song to open of those read: the only one, or the one picked from the list of a
-    // playlist; nothing when the list is cancelled (window_ireal.cpp).
-    std::optional<std::size_t> chooseSong(const SongList& songs, const QString& source);
-    // Connects Edit ▸ Paste iReal Pro Link (window_ireal.cpp).
-    void bindIRealActions();
-    // Opens the file, or says in a box that it cannot be opened.
-    void openOrReport(const QString& filePath);
-    bool saveFile(const QString& filePath);
-    // Writes the document as XML, or says why it cannot; records nothing.
-    bool writeDocument(const QString& filePath);
-    void updatePreview();
-
-    // The editing model and the form.
-    void readForm();  // updateDocument as one step of the history
-    void bindForm();
+    // One entry of the menus: the action, its keys, and what it does.
+    struct MenuAction {
+        QAction* action;
+        QList<QKeySequence> keys;
+        std::function<void()> handler;
+        // Its keys win over those a text field or spin box would take for itself.
+        bool winsInFields;
+    };
+    std::vector<MenuAction> menuActions();
+    void bindMenus();
+    void polishTabs();
     void bindModel();
+
+    // The whole form into the model, as one step ("Edit Form").
+    void readForm();
+    // Every room shows the model again (undo, redo, New, Open).
     void refillForm();
-    void checkBeatWidth();
-    // Why a beat width leaves no room for two bars across the frame, or nothing when it does.
-    QString beatWidthOutOfRange(double beat) const;
-    void checkItemFields();
-    void revertField(const QString& name, int mergeKey, double Style::*member);
-    // Marks a field whose text is refused, saying why in the status bar; no reason clears it.
-    void markField(QWidget* field, const QString& reason);
+    void updateTitleBar();
     void updateUndoActions();
-
-    // The preview follows the model: every change is rendered in the background.
-    std::unique_ptr<PreviewController> preview;
-    void bindPreview();
-    QString previewFailure;  // the reason the last live render failed, shown in the status bar
-
-    // Playback (window_transport.cpp).
-    TransportBar* transport_ = nullptr;
-    void bindTransport();
-
-    RecentFiles recentFiles;
-    void updateRecentMenu();
-    void openRecent(const QString& path);
+    void undo();
+    void redo();
+    void editFocusedWidget(const char* operation);
+    void transpose();
     void restoreWindowState();
     void saveWindowState();
 
-    void clearChordLineEdits();
-    void clearSectionLineEdits();
-    void clearBlockLineEdits();
-
-    // The form: the marks of the block selected in the Blocks tab, the own beats to the bar of
-    // the section selected in the Sections tab; each change is a step of its own.
-    void bindMarks();
-    void showMarks();
-    void showSectionTimeSignature();
-    // The selected block as (section, block) places, while the table shows one.
-    std::optional<std::pair<std::size_t, std::size_t>> selectedBlock() const;
-    template <typename Change>
-    void editMarks(const QString& name, int mergeKey, Change&& change);
-
-    // View ▸ Chord Names (window_names.cpp): the choice kept in the settings, a view setting of
-    // the model and no step of its history; what the names needed said in the status bar.
-    void bindChordNames();
-    void chooseChordNames(music::NameStyle names, CapoNames capoNames);
-    void sayChordNameNotes();
-    QString chordNameNotes_;
-
-    // Runs a handler's work, reporting whatever it throws.
-    template <typename Work>
-    void guarded(Work&& work);
-    // Runs `edit(document, style)` as one step of the model's history, reporting what it throws
-    // (a refused edit changes nothing and records nothing). True when the edit went through.
-    template <typename Edit>
-    bool editStep(const QString& name, Edit&& edit);
-    // Applies a live edit of one field to the model (nothing while the form is being refilled).
-    template <typename Change>
-    void fieldEdit(const QString& name, int mergeKey, Change&& change);
-    bool refilling_ = false;
-    QSet<QWidget*> invalidFields_;
-    QString fieldMessage_;
-    std::vector<ChordPtr> readChordTable() const;
-    std::optional<std::size_t> sectionIndex(const QString& name) const;
-    ChordPtr chordOfEntry(int entry) const;
-    int entryOfChord(const QString& name) const;
-    bool applyVoicings(Chord& chord);
-    // The chord the chord fields describe; throws the error of a refused name or voicing.
-    std::optional<Chord> chordFromFields();
-    // The block the block fields describe; throws the error of a refused length.
-    Block blockFromFields() const;
-    // Reads the rows the block table shows back into `doc`.
-    void storeShownBlocks(Document& doc) const;
-    std::optional<QString> askSavePath(const QString& directory);
-    // File ▸ Export of the chart, the dialog offering the format of this id first.
-    void exportChartAs(const char* formatId);
-    void warn(const QString& title, const QString& text, const QString& reason = {});
-    void inform(const QString& title, const QString& text, const QString& details);
-    // Voicing fields filled by Suggest follow its step through undo and redo, as long as they
-    // still show what it put or found there.
-    struct SuggestedFields {
-        const QUndoCommand* step = nullptr;
-        int index = 0;  // the history's index once the step was made
-        QString name;
-        QString before[2];  // guitar, piano
-        QString after[2];
-    };
-    std::optional<SuggestedFields> suggested_;
-    void followSuggestion();
-    // What a file opened before the window was on screen has to say, said once it is.
-    std::function<void()> afterShown_;
-    void editFocusedWidget(const char* operation);
+    EditingModel model_;
+    std::unique_ptr<Ui::MainWindow> ui;  // the main form
+    // The rooms go before the model and the widgets they work on.
+    std::unique_ptr<FieldMarks> fieldMarks_;
+    std::unique_ptr<SongFields> song_;
+    std::unique_ptr<PageSettings> page_;
+    std::unique_ptr<ChordEditor> chords_;
+    std::unique_ptr<SectionEditor> sections_;
+    std::unique_ptr<BlockEditor> blocks_;
+    std::unique_ptr<ChordNamesMenu> chordNames_;
+    std::unique_ptr<PreviewPane> preview_;
+    std::unique_ptr<DocumentFiles> files_;
+    std::unique_ptr<ChartExport> export_;
+    TransportBar* transport_ = nullptr;  // a tool bar of the window
+    // The actions whose keys win over a text field's, from the table of menu actions.
+    QList<QAction*> windowKeys_;
 };
-
-template <typename Work>
-inline void DocumentWindow::guarded(Work&& work) {
-    try {
-        work();
-    } catch (const VoicingError&) {
-        VoicingWarningMessageBox().exec();
-    } catch (const edits::ChordNameError&) {
-        ChordNameWarningMessageBox().exec();
-    } catch (const edits::SectionNameError&) {
-        SectionNameWarningMessageBox().exec();
-    } catch (const edits::BlockLengthError&) {
-        LengthWarningMessageBox().exec();
-    } catch (const std::exception& error) {
-        warn("Something went wrong", "The action could not be completed.", error.what());
-    }
-}
-
-template <typename Change>
-inline void DocumentWindow::fieldEdit(const QString& name, int mergeKey, Change&& change) {
-    if (refilling_) {
-        return;
-    }
-    guarded([&] { model_.apply(name, change, mergeKey); });
-}
-
-template <typename Edit>
-inline bool DocumentWindow::editStep(const QString& name, Edit&& edit) {
-    bool done = false;
-    guarded([&] {
-        model_.apply(name, edit);
-        done = true;
-    });
-    return done;
-}
 
 }  // namespace quillbar

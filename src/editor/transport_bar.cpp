@@ -12,6 +12,8 @@
 #include <QStatusBar>
 #include <QTextEdit>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
+#include <cstdio>
 #include <exception>
 
 namespace quillbar {
@@ -35,6 +37,21 @@ bool typesText(const QWidget* widget) {
     return combo && combo->isEditable();
 }
 
+// The first words of a message, before its details: up to " (" or ": ", without a final stop.
+QString headline(const QString& message) {
+    int end = message.size();
+    for (const char* mark : {" (", ": "}) {
+        if (const int at = message.indexOf(mark); at >= 0) {
+            end = std::min(end, at);
+        }
+    }
+    QString words = message.left(end);
+    if (words.endsWith('.')) {
+        words.chop(1);
+    }
+    return words;
+}
+
 double documentTempo(const Document& doc) {
     return doc.tempo ? play::tempoOf(*doc.tempo).value_or(play::defaultTempo) : play::defaultTempo;
 }
@@ -50,7 +67,8 @@ TransportBar::TransportBar(const EditingModel& model, PDFViewer& viewer, QStatus
       section_(std::move(section)) {
     setObjectName("transportBar");
     status_->setObjectName("transportStatus");
-    statusBar.addPermanentWidget(status_);
+    // Not a permanent widget: a message on the status bar hides it while it is shown.
+    statusBar.addWidget(status_);
 
     playAction_ = addAction("Play");
     playAction_->setObjectName("transportPlay");
@@ -134,10 +152,15 @@ TransportBar::TransportBar(const EditingModel& model, PDFViewer& viewer, QStatus
     connect(&starting_, &QFutureWatcher<Start>::finished, this, &TransportBar::started);
     opening_.setFuture(QtConcurrent::run([settings] {
         Opened result;
+        result.switchedOff = settings.driver == "none";
         try {
             result.player = std::make_shared<play::Player>(settings);
+        } catch (const play::NoAudioDevice& error) {
+            result.error = play::NoAudioDevice::headline();
+            result.details = QString::fromUtf8(error.what());
         } catch (const std::exception& error) {
-            result.error = QString::fromUtf8(error.what());
+            result.details = QString::fromUtf8(error.what());
+            result.error = headline(result.details);
         }
         return result;
     }));
@@ -153,7 +176,14 @@ void TransportBar::openDone() {
     const Opened result = opening_.result();
     player_ = result.player;
     unavailable_ = player_ ? QString() : result.error;
+    unavailableDetails_ = player_ ? QString() : result.details;
     status_->setText(unavailable_);
+    status_->setToolTip(unavailableDetails_);
+    setToolTip(unavailableDetails_);
+    // Playback switched off on purpose (QUILLBAR_AUDIO_DRIVER=none) is no fault to log.
+    if (!player_ && !result.switchedOff) {
+        std::fprintf(stderr, "quillbar: %s\n", unavailableDetails_.toLocal8Bit().constData());
+    }
     enableControls();
     emit opened();
 }

@@ -3,7 +3,9 @@
 // The transport: Play/Pause (Space when no text field has the focus), Stop, the loop (off, the
 // section shown in the Blocks tab, or the song), how many times, the speed-up per loop and its
 // limit, the tempo and the count-in. The player opens on a worker thread when the window does;
-// without an audio device the bar stays disabled and one status-bar line says why. While playing,
+// without an audio device the bar stays disabled and a few words on the status bar say so
+// ("No audio device: playback is off"), the drivers' reasons in their tooltip and on stderr; any
+// later message on the status bar takes their place while it is shown. While playing,
 // a timer reads the player's position about sixty times a second and moves the preview's cursor;
 // every change of the model is performed on a worker thread and handed to the player, which
 // plays it from the next bar line.
@@ -38,8 +40,10 @@ class TransportBar : public QToolBar {
 
     // The player, once it opened (null before, and without an audio device).
     play::Player* player() { return player_.get(); }
-    // Why there is no playback (empty while it opens or once it has).
+    // Why there is no playback, in a few words (empty while it opens or once it has).
     const QString& unavailable() const { return unavailable_; }
+    // The whole reason, each driver's included.
+    const QString& unavailableDetails() const { return unavailableDetails_; }
     play::Position::State state() const { return state_; }
     // The last position read from the player.
     const play::Position& position() const { return position_; }
@@ -55,7 +59,9 @@ class TransportBar : public QToolBar {
   private:
     struct Opened {
         std::shared_ptr<play::Player> player;
-        QString error;
+        QString error;    // in a few words
+        QString details;  // in full
+        bool switchedOff = false;
     };
     void openDone();
     void poll();
@@ -85,6 +91,7 @@ class TransportBar : public QToolBar {
     QFutureWatcher<Opened> opening_;
     std::shared_ptr<play::Player> player_;
     QString unavailable_;
+    QString unavailableDetails_;
     QTimer poll_;
     play::Position::State state_ = play::Position::State::stopped;
     play::Position position_;

@@ -386,6 +386,10 @@ struct Player::Engine {
     }
 };
 
+NoAudioDevice::NoAudioDevice(std::string reasons)
+    : Error(headline() + (reasons.empty() ? std::string(".") : " (" + reasons + ").")),
+      reasons_(std::move(reasons)) {}
+
 Player::Player(const AudioSettings& audio) : engine_(std::make_unique<Engine>(*this)) {
     if (audio.driver == "none") {
         throw Error("Playback is off (QUILLBAR_AUDIO_DRIVER=none).");
@@ -446,7 +450,7 @@ Player::Player(const AudioSettings& audio) : engine_(std::make_unique<Engine>(*t
         why += (why.empty() ? "" : "; ") + name + (error.empty() ? "" : ": " + error);
     }
     if (!e.driver) {
-        throw Error("No audio device: playback is off" + (why.empty() ? "." : " (" + why + ")."));
+        throw NoAudioDevice(why);
     }
     int periodSize = 0;
     int periods = 0;

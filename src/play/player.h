@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "common/error.h"
 #include "document/document.h"
 #include "play/performance.h"
 
@@ -38,6 +39,19 @@ struct AudioSettings {
     // The settings the environment gives: QUILLBAR_AUDIO_DRIVER, QUILLBAR_AUDIO_FILE and
     // QUILLBAR_SOUNDFONT, each when set. Tests choose the file driver this way.
     static AudioSettings fromEnvironment();
+};
+
+// No audio driver opened. What it says is headline() followed by each driver's reason in
+// brackets; reasons() holds those alone ("pulseaudio: ...; alsa: ..."), empty when no driver was
+// there to try.
+class NoAudioDevice : public Error {
+  public:
+    explicit NoAudioDevice(std::string reasons);
+    static const char* headline() { return "No audio device: playback is off"; }
+    const std::string& reasons() const { return reasons_; }
+
+  private:
+    std::string reasons_;
 };
 
 struct Practice {

@@ -136,7 +136,7 @@ TEST(Chords, TheGuitarDialogFillsTheField) {
     EXPECT_EQ(user.form().guitarVoicingLineEdit->text(), "x,3,2,0,1,0");
 }
 
-TEST(Chords, ACellThatNoLongerParsesIsReportedAndChangesNothing) {
+TEST(Chords, AVoicingThatNoLongerParsesIsKeptAsTheModelHoldsIt) {
     test::TempDir dir;
     const auto path = dir / "commas.qbml";
     // A file may hold a six-character voicing whose marks are commas.
@@ -156,13 +156,15 @@ TEST(Chords, ACellThatNoLongerParsesIsReportedAndChangesNothing) {
     EXPECT_EQ(user.modals().seen().back().title, "Save failed");
     EXPECT_TRUE(user.modals().seen().back().informativeText.contains("comma"));
 
-    // A cell that parses to nothing the model holds: the voicing box, the model as it was.
-    user.form().chordTableView->model->item(0, 1)->setText("1,2");
+    // The table's cells are the model's own: they take no other text, and reading the form
+    // keeps the voicing as the model holds it.
+    MItemModel* rows = user.form().chordTableView->model;
+    const QString shown = user.form().chordTableView->cell(0, 1);
+    EXPECT_FALSE(rows->setData(rows->index(0, 1), "1,2"));
+    EXPECT_EQ(user.form().chordTableView->cell(0, 1), shown);
     user.type(user.form().titleLineEdit, "Changed");
     const Document before = user.doc();
-    user.modals().press(QMessageBox::Ok);
     user.clickTab(Driver::Song);
-    EXPECT_EQ(user.modals().seen().back().title, "Malformed voicing");
     EXPECT_EQ(user.doc(), before);
     EXPECT_TRUE(user.modals().allAnswered());
 }

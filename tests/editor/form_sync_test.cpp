@@ -102,7 +102,7 @@ TEST(FormSync, ReadsTheTablesBackInTheirNewOrder) {
     const Document before = user.doc();
     // Drag the last section row to the top (the table's rows, moved as a drop does).
     auto* sections = user.form().sectionTableView;
-    sections->model->insertRow(0, sections->model->takeRow(2));
+    sections->model->moveRow({}, 2, {}, 0);
     user.clickTab(Driver::Song);
     ASSERT_EQ(user.doc().sectionList.size(), 3u);
     EXPECT_EQ(user.doc().sectionList[0], before.sectionList[2]);
@@ -160,7 +160,7 @@ TEST(SectionPicker, StoresTheRowsShownBeforeAnotherSectionIsShown) {
     const QString firstChord = blocks->cell(0, 0);
     const QString lastChord = blocks->cell(3, 0);
     // Drag the last block row to the top, then pick another section through the list.
-    blocks->model->insertRow(0, blocks->model->takeRow(3));
+    blocks->model->moveRow({}, 3, {}, 0);
     user.pickSection("Verse");
     EXPECT_EQ(blocks->rowCount(), 11);
     const auto& intro = user.doc().sectionList[0].blockList;
@@ -168,7 +168,7 @@ TEST(SectionPicker, StoresTheRowsShownBeforeAnotherSectionIsShown) {
     EXPECT_EQ(intro[1].chord->name, firstChord.toStdString());
 
     // The same by a click on a section row, which changes the picker without opening it.
-    blocks->model->insertRow(0, blocks->model->takeRow(10));
+    blocks->model->moveRow({}, 10, {}, 0);
     user.showTab(Driver::Sections);
     user.clickRow(user.form().sectionTableView, 2);
     EXPECT_EQ(user.form().blockSectionComboBox->currentText(), "Last chorus");

@@ -8,6 +8,7 @@
 #include <QMimeData>
 #include <QSignalSpy>
 
+#include "document/edits.h"
 #include "editor/combo_box.h"
 
 namespace quillbar {
@@ -21,11 +22,7 @@ QStringList row(const MTableView& table, int r) {
     return cells;
 }
 
-TEST(Tables, PopulateFillsTheCells) {
-    ChordTableView chords;
-    EXPECT_EQ(chords.model->headerData(0, Qt::Horizontal).toString(), "Chord");
-    EXPECT_EQ(chords.model->headerData(1, Qt::Horizontal).toString(), "Guitar voicing");
-    EXPECT_EQ(chords.model->headerData(2, Qt::Horizontal).toString(), "Piano voicing");
+TEST(Tables, TheCellsShowTheModel) {
     const std::vector<ChordPtr> list = {
         std::make_shared<Chord>("N"),
         std::make_shared<Chord>("C", VoicingMap{{"piano", {"C", "E", "G"}}}),
@@ -33,29 +30,42 @@ TEST(Tables, PopulateFillsTheCells) {
             "G", VoicingMap{{"guitar", {"3", "2", "0", "0", "0", "3"}}, {"banjo", {"x"}}}),
         std::make_shared<Chord>("X", VoicingMap{{"guitar", {"x", "", "", "", "", ""}}}),
     };
-    chords.populate(list);
-    chords.populate(list);  // twice: the same rows, not twice as many
+    EditingModel model(
+        Document(list,
+                 {Section({Block(4), Block(2.5, list[1], "soft"), Block(1, nullptr, "")}, "Verse"),
+                  Section({}, std::nullopt)}),
+        Style{});
+
+    ChordTableView chords;
+    chords.setItemModel(new ChordTableModel(model, &chords));
+    EXPECT_EQ(chords.model->headerData(0, Qt::Horizontal).toString(), "Chord");
+    EXPECT_EQ(chords.model->headerData(1, Qt::Horizontal).toString(), "Guitar voicing");
+    EXPECT_EQ(chords.model->headerData(2, Qt::Horizontal).toString(), "Piano voicing");
+    chords.model->reload();
+    chords.model->reload();  // twice: the same rows, not twice as many
     ASSERT_EQ(chords.rowCount(), 4);
     EXPECT_EQ(row(chords, 0), (QStringList{"N", "", ""}));
     EXPECT_EQ(row(chords, 1), (QStringList{"C", "", "C,E,G"}));
     EXPECT_EQ(row(chords, 2), (QStringList{"G", "3,2,0,0,0,3", ""}));
     // One mark and five empty ones: a text that reads back as the same six marks.
     EXPECT_EQ(row(chords, 3), (QStringList{"X", "x,,,,, ", ""}));
-
-    const QStandardItem* item = chords.model->item(0, 0);
-    EXPECT_EQ(item->flags(), Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled);
+    EXPECT_EQ(chords.model->flags(chords.model->index(0, 0)),
+              Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled);
 
     BlockTableView blocks;
+    auto* blockRows = new BlockTableModel(model, &blocks);
+    blocks.setItemModel(blockRows);
     EXPECT_EQ(blocks.model->headerData(1, Qt::Horizontal).toString(), "Length");
-    blocks.populate({Block(4), Block(2.5, list[1], "soft"), Block(1, nullptr, "")});
+    EXPECT_EQ(blocks.rowCount(), 0);  // no section shown yet
+    blockRows->setSection(0);
     EXPECT_EQ(row(blocks, 0), (QStringList{"", "4.0", ""}));
     EXPECT_EQ(row(blocks, 1), (QStringList{"C", "2.5", "soft"}));
-    blocks.populate({});
+    blockRows->setSection(1);
     EXPECT_EQ(blocks.rowCount(), 0);
     EXPECT_EQ(blocks.model->columnCount(), 3);
 
     SectionTableView sections;
-    sections.populate({Section({}, "Verse"), Section({}, std::nullopt)});
+    sections.setItemModel(new SectionTableModel(model, &sections));
     EXPECT_EQ(row(sections, 0), QStringList{"Verse"});
     EXPECT_EQ(row(sections, 1), QStringList{""});
     EXPECT_EQ(sections.model->headerData(0, Qt::Horizontal).toString(), "Name");
@@ -66,8 +76,67 @@ TEST(Tables, PopulateFillsTheCells) {
     EXPECT_EQ(sections.horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
 }
 
-// Drops row `from` of the table with the pointer at `at` in the viewport, as a drag would, and
-// removes the dragged row afterwards as the view does after a move.
+TEST(Tables, FollowEveryStepOfTheModelKeepingTheSelectedRow) {
+    EditingModel model(Document({std::make_shared<Chord>("C"), std::make_shared<Chord>("G")}, {}),
+                       Style{});
+    ChordTableView chords;
+    chords.setItemModel(new ChordTableModel(model, &chords));
+    chords.selectRow(1);
+    // A step that keeps the rows changes their text where they are.
+    model.apply("Update Chord", [](Document& doc, Style&) {
+        edits::updateChord(doc, 1, Chord("G7", VoicingMap{{"piano", {"G", "B", "D", "F"}}}));
+    });
+    EXPECT_EQ(row(chords, 1), (QStringList{"G7", "", "G,B,D,F"}));
+    EXPECT_EQ(chords.selectedRow(), 1);
+    // A step that adds a row, and its undo.
+    model.apply("Add Chord", [](Document& doc, Style&) { edits::addChord(doc, Chord("F")); });
+    ASSERT_EQ(chords.rowCount(), 3);
+    EXPECT_EQ(chords.cell(2, 0), "F");
+    model.undoStack().undo();
+    EXPECT_EQ(chords.rowCount(), 2);
+    model.undoStack().undo();
+    EXPECT_EQ(chords.cell(1, 0), "G");
+}
+
+// Four blocks of one section, shown in a block table on screen.
+// The last block carries a segno.
+Document fourBlocks() {
+    const auto chord = std::make_shared<Chord>("C");
+    Block last(4, chord, "d");
+    last.marks.segno = true;
+    return Document({chord}, {Section({Block(1, chord, "a"), Block(2, chord, "b"),
+                                       Block(3, chord, "c"), std::move(last)},
+                                      "V")});
+}
+
+struct BlockRows {
+    EditingModel model{fourBlocks(), Style{}};
+    BlockTableView table;
+    BlockTableModel* rows = new BlockTableModel(model, &table);
+
+    BlockRows() {
+        table.setItemModel(rows);
+        rows->setSection(0);
+        // The main form makes the move internal; here the drop comes without a drag, so the view
+        // accepts drops from anywhere.
+        table.setDragDropMode(QAbstractItemView::DragDrop);
+        table.setDefaultDropAction(Qt::MoveAction);
+        table.setDragDropOverwriteMode(false);
+        table.resize(400, 300);
+        table.show();
+        QApplication::processEvents();
+    }
+    std::vector<std::string> notes() const {
+        std::vector<std::string> all;
+        for (const Block& block : model.document().sectionList[0].blockList) {
+            all.push_back(block.notes.value_or(""));
+        }
+        return all;
+    }
+};
+
+// Drops row `from` of the table with the pointer at `at` in the viewport, as a drag would. The
+// model moves the row on the drop: nothing is left for the view to take away.
 void dragRow(BlockTableView& table, int from, QPoint at) {
     QModelIndexList cells;
     for (int c = 0; c < table.model->columnCount(); ++c) {
@@ -81,25 +150,12 @@ void dragRow(BlockTableView& table, int from, QPoint at) {
     QDropEvent drop(at, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(table.viewport(), &drop);
     ASSERT_TRUE(drop.isAccepted());
-    const int insertedAbove = table.rowAt(at.y()) <= from ? 1 : 0;
-    table.model->removeRow(from + insertedAbove);
 }
 
 TEST(Tables, DraggingMovesWholeRows) {
-    const auto chord = std::make_shared<Chord>("C");
-    const std::vector<Block> list = {Block(1, chord, "a"), Block(2, chord, "b"),
-                                     Block(3, chord, "c"), Block(4, chord, "d")};
-    // The main form makes the move internal; here the drop comes without a drag, so the view
-    // accepts drops from anywhere and moves by default.
     for (bool upperHalf : {true, false}) {
-        BlockTableView table;
-        table.setDragDropMode(QAbstractItemView::DragDrop);
-        table.setDefaultDropAction(Qt::MoveAction);
-        table.setDragDropOverwriteMode(false);
-        table.resize(400, 300);
-        table.populate(list);
-        table.show();
-        QApplication::processEvents();
+        BlockRows blocks;
+        BlockTableView& table = blocks.table;
         // Over the last column of row 2, in its upper or lower half.
         const QRect target = table.visualRect(table.model->index(2, 2));
         const QPoint at(target.center().x(), upperHalf ? target.top() + target.height() / 2 - 2
@@ -111,12 +167,46 @@ TEST(Tables, DraggingMovesWholeRows) {
         if (upperHalf) {
             EXPECT_EQ(row(table, 1), moved);  // above the target row
             EXPECT_EQ(row(table, 2), (QStringList{"C", "3.0", "c"}));
+            EXPECT_EQ(blocks.notes(), (std::vector<std::string>{"b", "a", "c", "d"}));
         } else {
             EXPECT_EQ(row(table, 2), moved);  // below it
             EXPECT_EQ(row(table, 1), (QStringList{"C", "3.0", "c"}));
+            EXPECT_EQ(blocks.notes(), (std::vector<std::string>{"b", "c", "a", "d"}));
         }
         EXPECT_EQ(row(table, 0), (QStringList{"C", "2.0", "b"}));
     }
+}
+
+TEST(Tables, ADragIsOneStepOfTheHistoryThatUndoTakesBack) {
+    BlockRows blocks;
+    const std::vector<std::string> before = blocks.notes();
+    dragRow(blocks.table, 3,
+            blocks.table.visualRect(blocks.table.model->index(0, 1)).topLeft() + QPoint(4, 2));
+    EXPECT_EQ(blocks.notes(), (std::vector<std::string>{"d", "a", "b", "c"}));
+    EXPECT_EQ(blocks.table.cell(0, 2), "d");
+    ASSERT_EQ(blocks.model.undoStack().count(), 1);
+    EXPECT_EQ(blocks.model.undoStack().undoText(), "Move Block");
+    EXPECT_TRUE(blocks.model.isModified());
+    // Its marks go with the block.
+    EXPECT_TRUE(blocks.model.document().sectionList[0].blockList[0].marks.segno);
+
+    blocks.model.undoStack().undo();
+    EXPECT_EQ(blocks.notes(), before);
+    EXPECT_EQ(blocks.table.cell(0, 2), "a");
+    EXPECT_EQ(blocks.table.cell(3, 2), "d");
+    EXPECT_FALSE(blocks.model.isModified());
+    blocks.model.undoStack().redo();
+    EXPECT_EQ(blocks.notes(), (std::vector<std::string>{"d", "a", "b", "c"}));
+
+    // Dropped where it was, or from another table, a row moves nothing and makes no step.
+    auto* rows = blocks.table.model.data();
+    std::unique_ptr<QMimeData> same(rows->mimeData({rows->index(1, 0)}));
+    EXPECT_TRUE(rows->dropMimeData(same.get(), Qt::MoveAction, 2, 0, {}));
+    ChordTableModel chords(blocks.model);
+    std::unique_ptr<QMimeData> chord(chords.mimeData({chords.index(0, 0)}));
+    EXPECT_FALSE(rows->dropMimeData(chord.get(), Qt::MoveAction, 0, 0, {}));
+    EXPECT_EQ(blocks.model.undoStack().count(), 1);
+    EXPECT_EQ(blocks.notes(), (std::vector<std::string>{"d", "a", "b", "c"}));
 }
 
 TEST(MComboBox, AnnouncesItsTextBeforeItsListOpens) {

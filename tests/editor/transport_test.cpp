@@ -179,5 +179,40 @@ TEST_F(Transport, WithoutAnAudioDeviceTheBarIsDisabledAndSaysWhy) {
     EXPECT_EQ(user.doc().title, "Still editing");
 }
 
+// Without a sound card a few words say so; the drivers' reasons are in their tooltip and on stderr,
+// and what the status bar says later takes their place while it is shown: a live render that
+// fails says why where everyone can read it.
+TEST_F(Transport, WithoutAnAudioDeviceAFewWordsMakeWayForLaterMessages) {
+    ::setenv("QUILLBAR_AUDIO_DRIVER", "alsa", 1);
+    testing::internal::CaptureStderr();
+    Driver user(examplePath("twelve-bar-blues.qbml"));
+    TransportBar& bar = user.window().transport();
+    QTRY_VERIFY_WITH_TIMEOUT(bar.player() || !bar.unavailable().isEmpty(), 20000);
+    const std::string logged = testing::internal::GetCapturedStderr();
+    if (bar.player()) {
+        GTEST_SKIP() << "an ALSA device opened";
+    }
+    EXPECT_EQ(bar.unavailable(), "No audio device: playback is off");
+    EXPECT_TRUE(bar.unavailableDetails().startsWith("No audio device: playback is off (alsa"))
+        << bar.unavailableDetails().toStdString();
+    auto* line = user.window().statusBar()->findChild<QLabel*>("transportStatus");
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->text(), "No audio device: playback is off");
+    EXPECT_EQ(line->toolTip(), bar.unavailableDetails());
+    EXPECT_NE(logged.find("quillbar: " + bar.unavailableDetails().toStdString()), std::string::npos)
+        << logged;
+    EXPECT_TRUE(line->isVisible());
+
+    user.showTab(Driver::Page);
+    user.type(user.form().topMarginLineEdit, "400");
+    QStatusBar& status = *user.window().statusBar();
+    QTRY_VERIFY_WITH_TIMEOUT(status.currentMessage().startsWith("Preview not updated: "), 20000);
+    EXPECT_FALSE(line->isVisible());
+    user.type(user.form().topMarginLineEdit, "10");
+    QTRY_VERIFY_WITH_TIMEOUT(status.currentMessage().isEmpty(), 20000);
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_TRUE(user.modals().seen().empty());
+}
+
 }  // namespace
 }  // namespace quillbar

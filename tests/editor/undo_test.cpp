@@ -7,6 +7,7 @@
 #include <QMimeData>
 #include <QStatusBar>
 
+#include "document/edits.h"
 #include "editor/editor_driver.h"
 
 namespace quillbar {

@@ -84,6 +84,12 @@ TEST(Player, WithoutAnAudioDeviceSaysWhy) {
     } catch (const Error& error) {
         EXPECT_NE(std::string(error.what()).find("No audio device"), std::string::npos)
             << error.what();
+        // The headline and the drivers' reasons apart, for a status line and its tooltip.
+        const auto* device = dynamic_cast<const NoAudioDevice*>(&error);
+        ASSERT_NE(device, nullptr) << error.what();
+        EXPECT_EQ(device->reasons().rfind("alsa", 0), 0u) << device->reasons();
+        EXPECT_EQ(std::string(error.what()),
+                  std::string(NoAudioDevice::headline()) + " (" + device->reasons() + ").");
     }
 }
 

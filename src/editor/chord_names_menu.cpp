@@ -1,20 +1,12 @@
-// View ▸ Chord Names: how the chart shows chord names, kept in the settings, and what the names
-// needed to know said in the status bar.
+#include "editor/chord_names_menu.h"
 
 #include <QActionGroup>
-#include <QMenu>
 #include <QSettings>
-#include <QStatusBar>
 
 #include "chart/shown_chords.h"
 #include "editor/application.h"
-#include "editor/document_window.h"
-#include "editor/window_support.h"
-#include "ui_mainwindow.h"
 
 namespace quillbar {
-
-using namespace window_support;
 
 namespace {
 
@@ -37,10 +29,12 @@ QString capoNamesId(CapoNames capoNames) {
 
 }  // namespace
 
-void DocumentWindow::bindChordNames() {
+ChordNamesMenu::ChordNamesMenu(QMenu* view, EditingModel& model, QStatusBar& status,
+                               QObject* parent)
+    : Room(model, status, view, parent) {
     // The names as the last session left them.
     const QSettings& settings = gui::settings();
-    Style style = model_.style();
+    Style style = model.style();
     if (const std::optional<music::NameStyle> names =
             music::parseNameStyle(text(settings.value(namesKey).toString()))) {
         style.names = *names;
@@ -49,10 +43,10 @@ void DocumentWindow::bindChordNames() {
             lookup(capoNamesDict, text(settings.value(capoNamesKey).toString()))) {
         style.capoNames = *capoNames;
     }
-    model_.setChordNames(style.names, style.capoNames);
+    model.setChordNames(style.names, style.capoNames);
 
-    ui->menuView->addSeparator();
-    QMenu* menu = ui->menuView->addMenu("Chord &Names");
+    view->addSeparator();
+    QMenu* menu = view->addMenu("Chord &Names");
     menu->setObjectName("menuChordNames");
     auto* names = new QActionGroup(menu);
     for (const music::NameStyleEntry& entry : music::nameStyles()) {
@@ -61,9 +55,8 @@ void DocumentWindow::bindChordNames() {
         action->setCheckable(true);
         action->setChecked(entry.style == style.names);
         names->addAction(action);
-        connect(action, &QAction::triggered, this, [this, chosen = entry.style] {
-            chooseChordNames(chosen, model_.style().capoNames);
-        });
+        connect(action, &QAction::triggered, this,
+                [this, chosen = entry.style] { choose(chosen, this->model().style().capoNames); });
     }
     menu->addSeparator();
     auto* capo = new QActionGroup(menu);
@@ -74,29 +67,29 @@ void DocumentWindow::bindChordNames() {
         action->setChecked(value == style.capoNames);
         capo->addAction(action);
         connect(action, &QAction::triggered, this,
-                [this, chosen = value] { chooseChordNames(model_.style().names, chosen); });
+                [this, chosen = value] { choose(this->model().style().names, chosen); });
     }
-    connect(&model_, &EditingModel::changed, this, &DocumentWindow::sayChordNameNotes);
+    connect(&model, &EditingModel::changed, this, &ChordNamesMenu::sayNotes);
 }
 
-void DocumentWindow::chooseChordNames(music::NameStyle names, CapoNames capoNames) {
+void ChordNamesMenu::choose(music::NameStyle names, CapoNames capoNames) {
     QSettings& settings = gui::settings();
     settings.setValue(namesKey, qt(std::string(music::nameStyleEntry(names).id)));
     settings.setValue(capoNamesKey, capoNamesId(capoNames));
-    model_.setChordNames(names, capoNames);
+    model().setChordNames(names, capoNames);
 }
 
-void DocumentWindow::sayChordNameNotes() {
+void ChordNamesMenu::sayNotes() {
     QStringList lines;
-    for (const std::string& note : chordNameNotes(model_.document(), model_.style()).notes) {
+    for (const std::string& note : chordNameNotes(document(), model().style()).notes) {
         lines.append(qt(note));
     }
     // Said when it changes, not at every keystroke.
     const QString notes = lines.join(" ");
-    if (notes != chordNameNotes_) {
-        chordNameNotes_ = notes;
+    if (notes != notes_) {
+        notes_ = notes;
         if (!notes.isEmpty()) {
-            statusBar()->showMessage(notes, 10000);
+            say(notes, 10000);
         }
     }
 }
