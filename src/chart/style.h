@@ -28,6 +28,10 @@ struct PageSize {
 // after it, or the shapes only (the guitarist's own part).
 enum class CapoNames { Both, Shapes };
 
+// How the guitar chart draws the voicings: as chord boxes (a fretboard a chord, dots on the frets)
+// or as lines of tablature (a row a string, the fret numbers along it).
+enum class GuitarChartStyle { Boxes, Lines };
+
 // Created with designated initializers for what differs from the defaults; the separator is
 // five units of the unit given at creation.
 struct Style {
@@ -54,6 +58,7 @@ struct Style {
     // change of it.
     music::NameStyle names = music::NameStyle::Written;
     CapoNames capoNames = CapoNames::Both;
+    GuitarChartStyle guitarChart = GuitarChartStyle::Boxes;
 
     friend bool operator==(const Style&, const Style&) = default;
 };
@@ -76,6 +81,12 @@ inline const OrderedDict<double> unitDict = {
 inline const OrderedDict<CapoNames> capoNamesDict = {
     {"both", CapoNames::Both},
     {"shapes", CapoNames::Shapes},
+};
+
+// The command line's words for GuitarChartStyle.
+inline const OrderedDict<GuitarChartStyle> guitarChartDict = {
+    {"boxes", GuitarChartStyle::Boxes},
+    {"lines", GuitarChartStyle::Lines},
 };
 
 // The entry named `name`, or nullptr.
