@@ -71,7 +71,7 @@ void BM_LayoutOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_LayoutOnly)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
-// A chart of many chords: 96 guitar voicings (open, barre and high shapes in turn) over one short
+// A chart of many chords: 48 guitar voicings (open, barre and high shapes in turn) over one short
 // section, drawn as tablature lines (0) or as chord boxes (1).
 const Document& manyChords() {
     static const Document document = [] {
@@ -80,7 +80,7 @@ const Document& manyChords() {
                                       {"x", "5", "7", "7", "6", "5"},
                                       {"x", "x", "0", "2", "3", "2"}};
         std::vector<ChordPtr> chords;
-        for (int i = 0; i < 96; ++i) {
+        for (int i = 0; i < 48; ++i) {
             chords.push_back(std::make_shared<Chord>("C" + std::to_string(i),
                                                      VoicingMap{{"guitar", shapes[i % 4]}}));
         }

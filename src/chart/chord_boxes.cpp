@@ -103,9 +103,9 @@ layout::Size ChordBoxes::wrap(double availWidth, double) {
     const std::size_t across = static_cast<std::size_t>(columns);
     const std::size_t rows = (n + across - 1) / across;
     width = static_cast<double>(std::min(n, across)) * cellWidth;
-    height = rows == 0 ? 0
-                       : static_cast<double>(rows) * rowHeight() +
-                             static_cast<double>(rows - 1) * rowGap;
+    height = rows == 0
+                 ? 0
+                 : static_cast<double>(rows) * rowHeight() + static_cast<double>(rows - 1) * rowGap;
     return {width, height};
 }
 
@@ -121,10 +121,9 @@ layout::ItemList ChordBoxes::split(double availWidth, double availHeight) {
         const auto to = static_cast<std::ptrdiff_t>(end);
         auto boxes = std::make_unique<ChordBoxes>(
             style, std::vector<ChordPtr>(chords.begin() + from, chords.begin() + to),
-            soundingNames.empty()
-                ? std::vector<std::string>{}
-                : std::vector<std::string>(soundingNames.begin() + from,
-                                           soundingNames.begin() + to));
+            soundingNames.empty() ? std::vector<std::string>{}
+                                  : std::vector<std::string>(soundingNames.begin() + from,
+                                                             soundingNames.begin() + to));
         boxes->frets = frets;  // the chart's boxes look alike on every page
         return boxes;
     };

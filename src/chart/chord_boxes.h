@@ -58,7 +58,7 @@ class ChordBoxes : public layout::LayoutItem {
     double rowTop(std::size_t index) const;
 
     const Style& style;
-    std::vector<ChordPtr> chords;          // those with a guitar voicing
+    std::vector<ChordPtr> chords;            // those with a guitar voicing
     std::vector<std::string> soundingNames;  // one a chord, or none
     int frets = 4;                           // the rows every box shows
 

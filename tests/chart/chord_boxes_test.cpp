@@ -83,8 +83,8 @@ TEST(ChordBoxes, DrawsABoxWithItsDotsOpenAndMutedStringsAndName) {
     EXPECT_TRUE(hasSegment(drawn.strokes, left - h, marks - h, left + h, marks + h));
     EXPECT_TRUE(hasSegment(drawn.strokes, left - h, marks + h, left + h, marks - h));
     // Rings over the open A and e strings.
-    EXPECT_EQ(drawn.strokes.circles,
-              (std::vector<Figure::Round>{{stringX(1), marks, 1 * mm}, {stringX(5), marks, 1 * mm}}));
+    EXPECT_EQ(drawn.strokes.circles, (std::vector<Figure::Round>{{stringX(1), marks, 1 * mm},
+                                                                 {stringX(5), marks, 1 * mm}}));
     // A dot in the middle of each fretted space: D and G at the second fret, B at the first.
     const auto dotY = [&](int fret) { return nut - (fret - 0.5) * 3.5 * mm; };
     ASSERT_EQ(drawn.dots.circles.size(), 3u);
@@ -188,9 +188,9 @@ TEST(ChordBoxes, NamesTheShapeWithTheSoundingNameBesideIt) {
     EXPECT_LT(texts[3].second, 12);
     EXPECT_NEAR(texts[4].second / texts[3].second, 8.0 / 12, 1e-9);
     const layout::Font& font = layout::FontRegistry::instance().get("FreeSans");
-    EXPECT_NEAR(font.width(texts[3].first, texts[3].second) +
-                    font.width(texts[4].first, texts[4].second),
-                19 * mm, 1e-9);
+    EXPECT_NEAR(
+        font.width(texts[3].first, texts[3].second) + font.width(texts[4].first, texts[4].second),
+        19 * mm, 1e-9);
 }
 
 TEST(ChordBoxes, FlowsInRowsAcrossTheFrameAndOntoTheNextPage) {
@@ -227,8 +227,8 @@ TEST(ChordBoxes, FlowsInRowsAcrossTheFrameAndOntoTheNextPage) {
     layout::ItemList items;
     items.push_back(std::make_unique<ChordBoxes>(style, chords(20)));
     RecordingCanvas canvas;
-    layout::PageTemplate page{"AllPages", 200 * mm, 100 * mm,
-                              {5 * mm, 5 * mm, 190 * mm, 2 * row + 4 * mm + 1}};
+    layout::PageTemplate page{
+        "AllPages", 200 * mm, 100 * mm, {5 * mm, 5 * mm, 190 * mm, 2 * row + 4 * mm + 1}};
     layout::buildDocument(std::move(items), page, canvas);
     const auto figureOps = canvas.ops(DrawOp::Kind::Figure);
     ASSERT_EQ(figureOps.size(), 4u);
