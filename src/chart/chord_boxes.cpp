@@ -66,7 +66,7 @@ ChordBoxes::ChordBoxes(const Style& style, const std::vector<ChordPtr>& chordLis
                        const std::vector<std::string>& sounding)
     : style(style) {
     for (std::size_t i = 0; i < chordList.size(); ++i) {
-        const VoicingList* marks = chordList[i]->voicings.find("guitar");
+        const VoicingList* marks = chordList[i]->voicings.find(Instrument::Guitar);
         if (marks == nullptr) {
             continue;
         }
@@ -172,7 +172,7 @@ void ChordBoxes::draw(layout::Canvas& canvas) {
         const double marksY = nut + markRow / 2;
         drawName(canvas, i, left + boxWidth / 2, top);
 
-        const Diagram diagram = diagramOf(*chords[i]->voicings.find("guitar"), frets);
+        const Diagram diagram = diagramOf(*chords[i]->voicings.find(Instrument::Guitar), frets);
         for (int string = 0; string < 6; ++string) {
             const double x = left + string * stringGap;
             strokes.segments.push_back({x, nut, x, bottom});

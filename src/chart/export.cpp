@@ -53,13 +53,14 @@ std::vector<const Format*> chartFormats() {
 }
 
 std::vector<ExportFile> exportChart(const Document& document, const Style& style,
-                                    const Format& format, const std::filesystem::path& output,
+                                    const ChartView& view, const Format& format,
+                                    const std::filesystem::path& output,
                                     const ExportOptions& options) {
     const Drawn* how = drawnAs(format);
     if (how == nullptr) {
         throw Error("A chart is not drawn as " + std::string(format.label) + ".");
     }
-    const Renderer renderer(document, style);
+    const Renderer renderer(document, style, view);
     if (how->format == layout::ChartFormat::Pdf) {
         return {{output, renderer.stream()}};
     }

@@ -36,12 +36,13 @@ struct ExportOptions {
     std::function<void(int done, int total)> progress;
 };
 
-// The chart of the document in `format`, one of chartFormats(), as the files to write for
-// `output`: one PDF; or one picture a page, at the output itself for a chart of one page (or
-// options.onlyPage), else at "name-1.png", "name-2.png" ... beside it. Nothing is written. Throws
-// Error for what cannot be drawn and for a page past the chart's end.
+// The chart of the document, drawn with `style` and `view`, in `format`, one of chartFormats(), as
+// the files to write for `output`: one PDF; or one picture a page, at the output itself for a
+// chart of one page (or options.onlyPage), else at "name-1.png", "name-2.png" ... beside it.
+// Nothing is written. Throws Error for what cannot be drawn and for a page past the chart's end.
 std::vector<ExportFile> exportChart(const Document& document, const Style& style,
-                                    const Format& format, const std::filesystem::path& output,
+                                    const ChartView& view, const Format& format,
+                                    const std::filesystem::path& output,
                                     const ExportOptions& options = {});
 
 // How one file is written; writeFileAtomically unless a program writes some paths its own way

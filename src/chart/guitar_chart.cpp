@@ -12,7 +12,7 @@ GuitarChart::GuitarChart(const Style& style, const std::vector<ChordPtr>& chordL
                          const std::vector<std::string>& sounding)
     : style(style), spaceAfter_(style.separatorSize) {
     for (std::size_t i = 0; i < chordList.size(); ++i) {
-        if (chordList[i]->voicings.contains("guitar")) {
+        if (chordList[i]->voicings.contains(Instrument::Guitar)) {
             guitarChordList.push_back(chordList[i]);
             if (!sounding.empty()) {
                 soundingNames.push_back(sounding.at(i));
@@ -23,7 +23,7 @@ GuitarChart::GuitarChart(const Style& style, const std::vector<ChordPtr>& chordL
 
 void GuitarChart::checkVoicings(const std::vector<ChordPtr>& chordList) {
     for (const ChordPtr& chord : chordList) {
-        const VoicingList* marks = chord->voicings.find("guitar");
+        const VoicingList* marks = chord->voicings.find(Instrument::Guitar);
         if (marks != nullptr && marks->size() != 6) {
             throw Error("The guitar voicing of chord " + chord->name + " does not have six marks.");
         }
@@ -82,7 +82,8 @@ void GuitarChart::draw(layout::Canvas& canvas) {
                 if (i > nStrings) {
                     return soundingNames[first + j];
                 }
-                return i == nStrings ? chord.name : (*chord.voicings.find("guitar"))[5 - i];
+                return i == nStrings ? chord.name
+                                     : (*chord.voicings.find(Instrument::Guitar))[5 - i];
             };
             const auto centreOf = [&](std::size_t j) {
                 return chartMargin + stringHzSp * (static_cast<double>(j) + 0.5);

@@ -46,7 +46,7 @@ std::string whiteKeyOf(const std::string& note) {
 PianoChart::PianoChart(const Style& style, const std::vector<ChordPtr>& chordList)
     : style(style), spaceAfter_(style.separatorSize) {
     for (const ChordPtr& chord : chordList) {
-        if (chord->voicings.contains("piano")) {
+        if (chord->voicings.contains(Instrument::Piano)) {
             pianoChordList.push_back(chord);
         }
     }
@@ -68,7 +68,7 @@ std::vector<std::string> PianoChart::replaceFlats(const std::vector<std::string>
 }
 
 PianoChart::Icon PianoChart::calculate(const Chord& chord) const {
-    const std::vector<std::string>& written = *chord.voicings.find("piano");
+    const std::vector<std::string>& written = *chord.voicings.find(Instrument::Piano);
     if (written.empty()) {
         throw Error("The piano voicing of chord " + chord.name + " has no notes.");
     }

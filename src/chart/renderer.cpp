@@ -31,7 +31,7 @@ std::string sectionHeading(const Section& section, int songBeats) {
     return name.empty() ? metre : name + " (" + metre + ")";
 }
 
-bool instChartCheck(const std::vector<ChordPtr>& cL, std::string_view inst) {
+bool instChartCheck(const std::vector<ChordPtr>& cL, Instrument inst) {
     for (const ChordPtr& chord : cL) {
         if (chord->voicings.contains(inst)) {
             return true;
@@ -120,8 +120,8 @@ layout::ItemList Renderer::items() const {
     }
 
     // The charts draw the names as shown; what cannot be drawn is said of the chords as written.
-    const ShownChords shown(doc, style);
-    if (instChartCheck(doc.chordList, "guitar")) {
+    const ShownChords shown(doc, view);
+    if (instChartCheck(doc.chordList, Instrument::Guitar)) {
         GuitarChart::checkVoicings(doc.chordList);
         const std::string heading = doc.capo
                                         ? "Guitar chord voicings, capo " + std::to_string(*doc.capo)
@@ -135,7 +135,7 @@ layout::ItemList Renderer::items() const {
                 std::make_unique<ChordBoxes>(style, shown.guitar(), shown.guitarSounding()));
         }
     }
-    if (instChartCheck(doc.chordList, "piano")) {
+    if (instChartCheck(doc.chordList, Instrument::Piano)) {
         PianoChart(style, doc.chordList).checkVoicings();
         items.push_back(
             std::make_unique<Paragraph>("Piano chord voicings", paragraphStyle("Heading")));

@@ -1,7 +1,7 @@
 #pragma once
 
-// Turns a document and a style into a PDF chart: the title block, the voicing charts, and for
-// each section a heading and its beat grid, flowed into one frame per page.
+// Turns a document, a style and a chart view into a PDF chart: the title block, the voicing charts,
+// and for each section a heading and its beat grid, flowed into one frame per page.
 
 #include <filesystem>
 #include <optional>
@@ -22,7 +22,7 @@ namespace quillbar {
 std::string sectionHeading(const Section& section, int songBeats);
 
 // True when a chord of the list has a voicing for the instrument.
-bool instChartCheck(const std::vector<ChordPtr>& cL, std::string_view inst);
+bool instChartCheck(const std::vector<ChordPtr>& cL, Instrument inst);
 
 // The tempo line: "♩ = {tempo} bpm", then the song's key and capo when it has them
 // ("♩ = 120 bpm   Key: E♭   Capo 3"), in the "Tempo" paragraph style, one leading high. Without a
@@ -49,12 +49,13 @@ class Tempo : public layout::LayoutItem {
 // The page a style gives every chart: its size, and the frame inside the margins.
 layout::PageTemplate pageTemplate(const Style& style);
 
-// Renders the window's document with its style, both held by reference: every render sees their
-// current values, and rendering changes neither. Errors reach the caller. Renders may run on
-// several threads at once (see FontRegistry).
+// Renders the window's document with its style and chart view, all held by reference: every render
+// sees their current values, and rendering changes none of them. Errors reach the caller. Renders
+// may run on several threads at once (see FontRegistry).
 class Renderer {
   public:
-    Renderer(const Document& document, const Style& style) : document(document), style(style) {}
+    Renderer(const Document& document, const Style& style, const ChartView& view = defaultChartView)
+        : document(document), style(style), view(view) {}
 
     // Writes the PDF file atomically: a failed render leaves no file behind.
     void savePDF(const std::filesystem::path& pathToPDF) const;
@@ -70,6 +71,7 @@ class Renderer {
 
     const Document& document;
     const Style& style;
+    const ChartView& view;
 };
 
 }  // namespace quillbar

@@ -9,10 +9,11 @@ namespace quillbar {
 
 namespace {
 
-// The key names are read in and shapes moved from, when the style or a capo needs one: the song's,
+// The key names are read in and shapes moved from, when the view or a capo needs one: the song's,
 // else the one its chords suggest, which `report` is told of when the names are numbered by it.
-std::optional<music::Key> namingKey(const Document& document, const Style& style, Report& report) {
-    const bool numbered = music::needsKey(style.names);
+std::optional<music::Key> namingKey(const Document& document, const ChartView& view,
+                                    Report& report) {
+    const bool numbered = music::needsKey(view.names);
     if (!numbered && !document.capo) {
         return std::nullopt;
     }
@@ -47,14 +48,14 @@ std::string unmovedNote(const Chord& chord, const VoicingList& marks, int capo) 
 
 }  // namespace
 
-Report chordNameNotes(const Document& document, const Style& style) {
+Report chordNameNotes(const Document& document, const ChartView& view) {
     Report report;
-    const std::optional<music::Key> key = namingKey(document, style, report);
+    const std::optional<music::Key> key = namingKey(document, view, report);
     if (document.capo) {
         const music::Transposition shapes =
             music::capoShapes(key.value_or(music::Key{}), *document.capo);
         for (const ChordPtr& chord : document.chordList) {
-            const VoicingList* marks = chord->voicings.find("guitar");
+            const VoicingList* marks = chord->voicings.find(Instrument::Guitar);
             if (marks != nullptr && !fingered(*chord, *marks, *document.capo, shapes)) {
                 report.add(unmovedNote(*chord, *marks, *document.capo));
             }
@@ -63,10 +64,10 @@ Report chordNameNotes(const Document& document, const Style& style) {
     return report;
 }
 
-ShownChords::ShownChords(const Document& document, const Style& style) : style_(style) {
+ShownChords::ShownChords(const Document& document, const ChartView& view) : view_(view) {
     const std::optional<int> capo = document.capo;
     Report notes;  // chordNameNotes says them
-    key_ = namingKey(document, style, notes);
+    key_ = namingKey(document, view, notes);
     if (capo) {
         shapes_ = music::capoShapes(key_.value_or(music::Key{}), *capo);
     }
@@ -91,7 +92,7 @@ ShownChords::ShownChords(const Document& document, const Style& style) : style_(
 
     bool named = false;  // some shape is not named as it sounds
     for (const ChordPtr& chord : document.chordList) {
-        const VoicingList* marks = chord->voicings.find("guitar");
+        const VoicingList* marks = chord->voicings.find(Instrument::Guitar);
         if (marks == nullptr) {
             continue;
         }
@@ -105,19 +106,19 @@ ShownChords::ShownChords(const Document& document, const Style& style) : style_(
             guitar_.push_back(chord);
         } else {
             VoicingMap voicings = chord->voicings;
-            voicings.set("guitar", moved.value_or(*marks));
+            voicings.set(Instrument::Guitar, moved.value_or(*marks));
             guitar_.push_back(std::make_shared<Chord>(heading, std::move(voicings)));
         }
         // A voicing drawn as written is named as it sounds, with nothing below.
         guitarSounding_.push_back(moved ? sounds : "");
         named = named || (moved && sounds != heading);
     }
-    if (!named || style.capoNames == CapoNames::Shapes) {
+    if (!named || view.capoNames == CapoNames::Shapes) {
         guitarSounding_.clear();
     }
 
     for (const ChordPtr& chord : document.chordList) {
-        if (!chord->voicings.contains("piano")) {
+        if (!chord->voicings.contains(Instrument::Piano)) {
             continue;
         }
         const std::string name = sounding(chord->name);
@@ -127,7 +128,7 @@ ShownChords::ShownChords(const Document& document, const Style& style) : style_(
 }
 
 std::string ShownChords::sounding(const std::string& written) const {
-    return music::shownName(written, style_.names, key_);
+    return music::shownName(written, view_.names, key_);
 }
 
 std::string ShownChords::shape(const std::string& written) const {
@@ -135,7 +136,7 @@ std::string ShownChords::shape(const std::string& written) const {
     if (!moved) {
         return sounding(written);
     }
-    return music::shownName(*moved, style_.names, shapes_->to());
+    return music::shownName(*moved, view_.names, shapes_->to());
 }
 
 std::string ShownChords::grid(const std::string& written) const {
@@ -143,7 +144,7 @@ std::string ShownChords::grid(const std::string& written) const {
         return sounding(written);
     }
     const std::string shapeName = shape(written);
-    if (style_.capoNames == CapoNames::Shapes) {
+    if (view_.capoNames == CapoNames::Shapes) {
         return shapeName;
     }
     const std::string sounds = sounding(written);

@@ -1,9 +1,9 @@
 #pragma once
 
-// The chords as a chart shows them: their names in the style's way (music::shownName) and, with a
-// capo, the guitar's shapes. Made once a render from the document and the style; every item that
-// draws a chord's name (the grid, the guitar and the piano charts) takes it from here; what the
-// names needed to know or could not do, chordNameNotes says.
+// The chords as a chart shows them: their names in the chart view's way (music::shownName) and,
+// with a capo, the guitar's shapes. Made once a render from the document and the view; every item
+// that draws a chord's name (the grid, the guitar and the piano charts) takes it from here; what
+// the names needed to know or could not do, chordNameNotes says.
 //
 // The song's guitar voicings are what sounds. With a capo at fret c the guitar chart shows each as
 // it is fingered behind the capo, named by its shape (spelled in the shapes' key,
@@ -30,15 +30,15 @@ namespace quillbar {
 
 class ShownChords {
   public:
-    ShownChords(const Document& document, const Style& style);
+    ShownChords(const Document& document, const ChartView& view);
 
     // The key numbers and numerals are read in and the shapes moved from: the song's, else the
-    // one its chords suggest (detectKey); nothing when neither the style nor a capo needs one.
+    // one its chords suggest (detectKey); nothing when neither the view nor a capo needs one.
     const std::optional<music::Key>& key() const { return key_; }
 
-    // A chord's name as it sounds, in the style's way.
+    // A chord's name as it sounds, in the view's way.
     std::string sounding(const std::string& written) const;
-    // The name of the shape a guitarist plays with the capo, in the style's way; without a capo,
+    // The name of the shape a guitarist plays with the capo, in the view's way; without a capo,
     // or for a name that is no chord's, the sounding name.
     std::string shape(const std::string& written) const;
     // What the grid shows for a chord.
@@ -57,7 +57,7 @@ class ShownChords {
     const std::vector<ChordPtr>& piano() const { return piano_; }
 
   private:
-    const Style& style_;
+    ChartView view_;
     std::optional<music::Key> key_;
     std::optional<music::Transposition> shapes_;
     std::map<std::string, ChordPtr, std::less<>> gridChords_;
@@ -69,6 +69,6 @@ class ShownChords {
 // What a render says of its chord names, without naming any chord, cheaply enough to ask after
 // every edit: the key they are numbered in when the song sets none, and the guitar voicings the
 // capo leaves as written.
-Report chordNameNotes(const Document& document, const Style& style);
+Report chordNameNotes(const Document& document, const ChartView& view);
 
 }  // namespace quillbar

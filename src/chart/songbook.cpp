@@ -219,10 +219,11 @@ void drawContentsPage(layout::Canvas& canvas, const layout::PageTemplate& page, 
 
 }  // namespace
 
-Songbook::Songbook(std::vector<std::string> paths, const Style& style, SongbookOptions options,
-                   Reader reader)
+Songbook::Songbook(std::vector<std::string> paths, const Style& style, const ChartView& view,
+                   SongbookOptions options, Reader reader)
     : paths_(std::move(paths)),
       style_(style),
+      view_(view),
       options_(std::move(options)),
       reader_(std::move(reader)) {
     if (style_.bottomMargin < minimumBottomMargin()) {
@@ -262,7 +263,7 @@ void Songbook::plan(const Progress& progress, const Skipped& skipped) {
         try {
             const Document document = reader_(path, false);
             layout::PageCounter counter;
-            Renderer(document, styleFor(document)).draw(counter);
+            Renderer(document, styleFor(document), view_).draw(counter);
             entries_.push_back({path, entryTitle(document, path), 0, counter.pages()});
         } catch (const Error& error) {
             const std::string message = aboutSong(path, error.what());
@@ -315,7 +316,7 @@ void Songbook::write(std::FILE* out, const Progress& progress) const {
         canvas.nextPage(true);
         try {
             const Document document = reader_(entry.path, true);
-            Renderer(document, styleFor(document)).draw(canvas);
+            Renderer(document, styleFor(document), view_).draw(canvas);
         } catch (const Error& error) {
             throw Error(aboutSong(entry.path, error.what()));
         }

@@ -44,9 +44,10 @@ class Songbook {
     // Told of each song left out with skipBad: its path and "<path>: <reason>".
     using Skipped = std::function<void(const std::string& path, const std::string& message)>;
 
-    // Throws Error when the bottom margin leaves no room for the page numbers.
-    Songbook(std::vector<std::string> paths, const Style& style, SongbookOptions options,
-             Reader reader);
+    // Every song is drawn with `style` and `view`. Throws Error when the bottom margin leaves no
+    // room for the page numbers.
+    Songbook(std::vector<std::string> paths, const Style& style, const ChartView& view,
+             SongbookOptions options, Reader reader);
 
     // The first pass: reads and lays out every song, one at a time, keeping its title and page
     // count, and numbers the pages. A song that cannot be read or drawn throws Error
@@ -72,6 +73,7 @@ class Songbook {
 
     std::vector<std::string> paths_;
     Style style_;
+    ChartView view_;
     SongbookOptions options_;
     Reader reader_;
     std::vector<SongbookEntry> entries_;

@@ -1,7 +1,8 @@
 #pragma once
 
 // Page and type settings of a chart, the page sizes and units the editor offers, and the
-// paragraph styles of the title block and headings.
+// paragraph styles of the title block and headings; beside them, the chart view: how a chart
+// shows chord names.
 
 #include <map>
 #include <string>
@@ -32,6 +33,19 @@ enum class CapoNames { Both, Shapes };
 // or as lines of tablature (a row a string, the fret numbers along it).
 enum class GuitarChartStyle { Boxes, Lines };
 
+// How a chart shows chord names, and which with a capo: a way of reading the song, never a change
+// of it, and no page setting either. It goes beside the style to whatever draws or describes a
+// chart; the editor keeps it out of the history of changes.
+struct ChartView {
+    music::NameStyle names = music::NameStyle::Written;
+    CapoNames capoNames = CapoNames::Both;
+
+    friend bool operator==(const ChartView&, const ChartView&) = default;
+};
+
+// The names as written, the sounding and the shape names with a capo.
+inline constexpr ChartView defaultChartView{};
+
 // Created with designated initializers for what differs from the defaults; the separator is
 // five units of the unit given at creation.
 struct Style {
@@ -54,10 +68,6 @@ struct Style {
     double notesFontSize = 12;
     double chordNameFontSize = 18;
     double beatsFontSize = 12;
-    // How the chart shows chord names, and which with a capo: a way of reading the song, never a
-    // change of it.
-    music::NameStyle names = music::NameStyle::Written;
-    CapoNames capoNames = CapoNames::Both;
     GuitarChartStyle guitarChart = GuitarChartStyle::Boxes;
 
     friend bool operator==(const Style&, const Style&) = default;

@@ -45,6 +45,7 @@ struct BookRequest {
     bool fillVoicings = false;
     bool fitBeatWidth = false;  // no --beat-width: a song's wide bars narrow it
     Style style;                // a new editor's, changed by the options
+    ChartView view;             // how chord names are shown, by the options
 };
 
 // The progress line: on a terminal only, one line overwritten in place and cleared at the end,
@@ -299,8 +300,8 @@ void makeBook(BookRequest& request) {
         throw Error("The book has no songs.");
     }
     const bool fill = request.fillVoicings;
-    const Style& style = request.style;
-    auto reader = [fill, &style, &progressLine, &sources](const std::string& name, bool again) {
+    const ChartView& view = request.view;
+    auto reader = [fill, &view, &progressLine, &sources](const std::string& name, bool again) {
         ReadResult read = readSource(sources.at(name));
         // What the chart cannot keep of a song is said once, on the first reading.
         if (!again && !read.report.empty()) {
@@ -313,7 +314,7 @@ void makeBook(BookRequest& request) {
         // And what its chord names needed: the key they are read in, the voicings the capo
         // left as written.
         if (!again) {
-            if (const Report notes = chordNameNotes(read.document, style); !notes.empty()) {
+            if (const Report notes = chordNameNotes(read.document, view); !notes.empty()) {
                 progressLine.clear();
                 printReport(name, notes);
             }
@@ -332,8 +333,8 @@ void makeBook(BookRequest& request) {
     BookFile file(request.output);
     // A book of one playlist is named after it, unless --title names it.
     const std::string title = request.title.empty() ? playlist : request.title;
-    Songbook book(std::move(names), request.style, {title, request.skipBad, request.fitBeatWidth},
-                  reader);
+    Songbook book(std::move(names), request.style, request.view,
+                  {title, request.skipBad, request.fitBeatWidth}, reader);
     book.plan(progress, skipped);
     book.write(file.get(), progress);
     progressLine.clear();
@@ -368,7 +369,7 @@ void addBook(CLI::App& app) {
                    "give chords that have no voicings a guitar and a piano voicing from the "
                    "built-in table");
     addPageOptions(*verb, request->style);
-    addNameOptions(*verb, request->style);
+    addNameOptions(*verb, request->view);
     verb->final_callback([request, verb] {
         request->fitBeatWidth = verb->count("--beat-width") == 0;
         makeBook(*request);

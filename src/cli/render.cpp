@@ -31,6 +31,7 @@ struct RenderRequest {
     Input input;
     std::string output;
     Style style;                            // a new editor's, changed by the options
+    ChartView view;                         // how chord names are shown, by the options
     music::TransposeRequest transposition;  // the chart in another key, the file unchanged
     const Format* format = nullptr;         // else by OUTPUT's extension
     double dpi = 150;                       // of a PNG
@@ -156,7 +157,7 @@ std::vector<ExportFile> renderFiles(const Document& document, const RenderReques
         };
     }
     std::vector<ExportFile> files =
-        exportChart(document, style, formatOf(request), request.output, options);
+        exportChart(document, style, request.view, formatOf(request), request.output, options);
     if (shown) {
         std::cerr << "\r\x1b[K" << std::flush;
     }
@@ -198,7 +199,7 @@ void render(const RenderRequest& request) {
         writeOutput(path.string(), bytes);
     });
     // The key the names were read in, the voicings the capo left as written.
-    printReport(song.name, chordNameNotes(document, request.style));
+    printReport(song.name, chordNameNotes(document, request.view));
     if (!transposed.empty()) {
         (request.output == "-" ? std::cerr : std::cout) << transposed << "\n";
     }
@@ -278,23 +279,22 @@ const OrderedDict<music::NameStyle>& nameStyleDict() {
     return dict;
 }
 
-void addNameOptions(CLI::App& verb, Style& style) {
+void addNameOptions(CLI::App& verb, ChartView& view) {
     check(verb.add_option_function<std::string>(
                   "--names",
-                  [&style](const std::string& id) { style.names = *lookup(nameStyleDict(), id); },
+                  [&view](const std::string& id) { view.names = *lookup(nameStyleDict(), id); },
                   "how chord names are shown: as written, in jazz symbols, as Nashville numbers "
                   "or Roman numerals in the song's key (default written)")
               ->type_name(namesOf(nameStyleDict(), false)),
           oneOf(nameStyleDict()));
-    check(verb.add_option_function<std::string>(
-                  "--capo-names",
-                  [&style](const std::string& name) {
-                      style.capoNames = *lookup(capoNamesDict, name);
-                  },
-                  "with a capo, the grid names each chord as it sounds and its shape, or only "
-                  "the shapes (default both)")
-              ->type_name(namesOf(capoNamesDict, false)),
-          oneOf(capoNamesDict));
+    check(
+        verb.add_option_function<std::string>(
+                "--capo-names",
+                [&view](const std::string& name) { view.capoNames = *lookup(capoNamesDict, name); },
+                "with a capo, the grid names each chord as it sounds and its shape, or only "
+                "the shapes (default both)")
+            ->type_name(namesOf(capoNamesDict, false)),
+        oneOf(capoNamesDict));
 }
 
 void registerStyleFont(const Style& style) {
@@ -331,7 +331,7 @@ void addRender(CLI::App& app) {
     addFillVoicings(*verb, request->input);
 
     addPageOptions(*verb, request->style);
-    addNameOptions(*verb, request->style);
+    addNameOptions(*verb, request->view);
     addTranspositionOptions(*verb, request->transposition, "--transpose");
     std::string ids;
     std::vector<std::string> idList;

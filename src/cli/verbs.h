@@ -30,9 +30,9 @@ void addBook(CLI::App& app);
 // The page settings of render and book (--page-size, --unit, --beat-width, --margins,
 // --line-spacing, --font), written into `style`, which must outlive the verb.
 void addPageOptions(CLI::App& verb, Style& style);
-// How render and book show chord names (--names, --capo-names), written into `style`, which must
+// How render and book show chord names (--names, --capo-names), written into `view`, which must
 // outlive the verb.
-void addNameOptions(CLI::App& verb, Style& style);
+void addNameOptions(CLI::App& verb, ChartView& view);
 // Registers the chart fonts and the style's font, which may name any installed family.
 void registerStyleFont(const Style& style);
 

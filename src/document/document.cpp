@@ -8,6 +8,34 @@
 
 namespace quillbar {
 
+namespace {
+
+// The one place the instruments' names are written.
+constexpr std::pair<Instrument, std::string_view> instrumentNames[] = {
+    {Instrument::Guitar, "guitar"},
+    {Instrument::Piano, "piano"},
+};
+
+}  // namespace
+
+std::string_view instrumentName(Instrument instrument) {
+    for (const auto& [value, name] : instrumentNames) {
+        if (value == instrument) {
+            return name;
+        }
+    }
+    return {};
+}
+
+std::optional<Instrument> parseInstrument(std::string_view name) {
+    for (const auto& [value, known] : instrumentNames) {
+        if (known == name) {
+            return value;
+        }
+    }
+    return std::nullopt;
+}
+
 VoicingMap::VoicingMap(std::initializer_list<Entry> entries) {
     for (const auto& [instrument, list] : entries) {
         set(instrument, list);
@@ -22,6 +50,14 @@ void VoicingMap::set(const std::string& instrument, VoicingList list) {
         }
     }
     entries_.emplace_back(instrument, std::move(list));
+}
+
+void VoicingMap::set(Instrument instrument, VoicingList list) {
+    set(std::string(instrumentName(instrument)), std::move(list));
+}
+
+const VoicingList* VoicingMap::find(Instrument instrument) const {
+    return find(instrumentName(instrument));
 }
 
 const VoicingList* VoicingMap::find(std::string_view instrument) const {

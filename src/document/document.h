@@ -31,8 +31,20 @@ inline constexpr int maxCapo = 12;
 
 using VoicingList = std::vector<std::string>;
 
+// The instruments whose voicings a chart draws and a band plays.
+enum class Instrument { Guitar, Piano };
+
+inline constexpr Instrument instruments[] = {Instrument::Guitar, Instrument::Piano};
+
+// The instrument's name in files and messages, in lower case.
+std::string_view instrumentName(Instrument instrument);
+// The instrument a file's name for one stands for; nothing for any other instrument.
+std::optional<Instrument> parseInstrument(std::string_view name);
+
 // Instrument name to voicing list, in insertion order. Assigning an instrument that is present
-// replaces its list in place. Equality ignores the order of the instruments.
+// replaces its list in place. Equality ignores the order of the instruments. The entries are by
+// the names files give (instrumentName for the instruments of Instrument), so that the voicings of
+// an instrument the chart does not draw are kept as a file gave them.
 class VoicingMap {
   public:
     using Entry = std::pair<std::string, VoicingList>;
@@ -40,6 +52,10 @@ class VoicingMap {
     VoicingMap() = default;
     VoicingMap(std::initializer_list<Entry> entries);
 
+    void set(Instrument instrument, VoicingList list);
+    const VoicingList* find(Instrument instrument) const;
+    bool contains(Instrument instrument) const { return find(instrument) != nullptr; }
+    // By the name a file gives the instrument.
     void set(const std::string& instrument, VoicingList list);
     const VoicingList* find(std::string_view instrument) const;
     bool contains(std::string_view instrument) const { return find(instrument) != nullptr; }

@@ -24,9 +24,9 @@ std::string parseName(std::string_view text) {
     return music::withSigns(text);
 }
 
-VoicingList parseFingering(std::string_view text, std::string_view instrument) {
+VoicingList parseFingering(std::string_view text, Instrument instrument) {
     VoicingList list;
-    if (instrument == "guitar") {
+    if (instrument == Instrument::Guitar) {
         if (codePointCount(text) == 6) {
             // One mark a character, without trimming; a character may span several bytes.
             std::size_t start = 0;
@@ -48,14 +48,17 @@ VoicingList parseFingering(std::string_view text, std::string_view instrument) {
         }
         return list;
     }
-    if (instrument == "piano") {
-        for (std::string_view part : split(text, ',')) {
-            list.emplace_back(trim(upperAscii(parseName(part))));
-        }
-        return list;
+    for (std::string_view part : split(text, ',')) {
+        list.emplace_back(trim(upperAscii(parseName(part))));
     }
-    list.emplace_back(text);
     return list;
+}
+
+VoicingList parseFingering(std::string_view text, std::string_view instrument) {
+    if (const std::optional<Instrument> known = parseInstrument(instrument)) {
+        return parseFingering(text, *known);
+    }
+    return {std::string(text)};
 }
 
 std::string joinVoicing(const VoicingList& list) {

@@ -21,11 +21,13 @@ class VoicingError : public Error {
 std::string parseName(std::string_view text);
 
 // The voicing list that `text` stands for on `instrument`:
-//  - "guitar": six code points are six marks, taken as they stand; any other text is split at
+//  - the guitar: six code points are six marks, taken as they stand; any other text is split at
 //    commas and trimmed, and must give six marks, else VoicingError("Voicing <text> is
 //    malformed.");
-//  - "piano": comma-separated notes, each through parseName, upper-cased and trimmed;
-//  - any other instrument: the text itself as the only item.
+//  - the piano: comma-separated notes, each through parseName, upper-cased and trimmed.
+VoicingList parseFingering(std::string_view text, Instrument instrument);
+// The same for the instrument a file names (parseInstrument); for any other instrument, the text
+// itself as the only item.
 VoicingList parseFingering(std::string_view text, std::string_view instrument);
 
 // The text of a voicing list that parseFingering reads back as the same list: the items joined

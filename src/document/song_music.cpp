@@ -93,9 +93,10 @@ TransposeResult transposeDocument(Document& document, const music::TransposeRequ
         }
         for (const auto& [instrument, list] : chord->voicings) {
             std::optional<VoicingList> voicing;
-            if (instrument == "piano") {
+            const std::optional<Instrument> known = parseInstrument(instrument);
+            if (known == Instrument::Piano) {
                 voicing = transposition.piano(list);
-            } else if (instrument == "guitar") {
+            } else if (known == Instrument::Guitar) {
                 voicing = transposition.guitar(list);
             }
             if (!voicing) {
@@ -138,10 +139,10 @@ int fillVoicings(Document& document) {
             continue;
         }
         if (std::optional<VoicingList> guitar = music::suggestGuitarVoicing(chord->name)) {
-            chord->voicings.set("guitar", std::move(*guitar));
+            chord->voicings.set(Instrument::Guitar, std::move(*guitar));
         }
         if (std::optional<VoicingList> piano = music::suggestPianoVoicing(chord->name)) {
-            chord->voicings.set("piano", std::move(*piano));
+            chord->voicings.set(Instrument::Piano, std::move(*piano));
         }
         filled += chord->voicings.empty() ? 0 : 1;
     }

@@ -59,9 +59,16 @@ void BlockEditor::refreshChords() {
             chordEntries_.push_back(name);
         }
     }
+    // The chord picked for the next block stays picked while it is still a chord of the song, as
+    // the other fields keep what was typed in them.
+    const int picked = ui_.chordPicker->currentIndex();
+    const QString kept = picked > 0 ? ui_.chordPicker->currentText() : QString();
     ui_.chordPicker->clear();
     for (const QString& name : chordEntries_) {
         ui_.chordPicker->addItem(name);
+    }
+    if (!kept.isEmpty()) {
+        ui_.chordPicker->setCurrentIndex(entryOfChord(kept));
     }
 }
 

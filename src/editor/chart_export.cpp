@@ -90,8 +90,8 @@ void ChartExport::exportChart(const char* formatId) {
         try {
             ExportOptions options;
             options.dpi = exportDpi;
-            const std::vector<ExportFile> files =
-                quillbar::exportChart(document(), model().style(), *format, target, options);
+            const std::vector<ExportFile> files = quillbar::exportChart(
+                document(), model().style(), model().chartView(), *format, target, options);
             for (const ExportFile& file : files) {
                 if (refuseTheSong(file.path)) {
                     return;
@@ -153,7 +153,7 @@ void ChartExport::print() {
         }
         std::string pdf;
         try {
-            pdf = Renderer(document(), model().style()).stream();
+            pdf = Renderer(document(), model().style(), model().chartView()).stream();
         } catch (const std::exception& error) {
             warn(over(), "Print failed", "The chart could not be printed.", error.what());
             return;

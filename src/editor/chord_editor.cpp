@@ -45,14 +45,14 @@ void ChordEditor::show() {
 }
 
 void ChordEditor::checkFields() {
-    const auto voicingProblem = [](QLineEdit* field, const char* instrument) {
+    const auto voicingProblem = [](QLineEdit* field, Instrument instrument) {
         if (field->text().isEmpty()) {
             return QString();
         }
         try {
             const VoicingList marks = parseFingering(text(field->text()), instrument);
             // The table and the file cannot show a guitar mark that holds a comma.
-            const bool comma = std::string_view(instrument) == "guitar" &&
+            const bool comma = instrument == Instrument::Guitar &&
                                std::any_of(marks.begin(), marks.end(), [](const std::string& mark) {
                                    return mark.find(',') != std::string::npos;
                                });
@@ -62,10 +62,10 @@ void ChordEditor::checkFields() {
         } catch (const std::exception&) {
         }
         return QString("The %1 voicing \u201C%2\u201D is not understood.")
-            .arg(instrument, field->text());
+            .arg(qt(std::string(instrumentName(instrument))), field->text());
     };
-    marks_.mark(ui_.guitar, voicingProblem(ui_.guitar, "guitar"));
-    marks_.mark(ui_.piano, voicingProblem(ui_.piano, "piano"));
+    marks_.mark(ui_.guitar, voicingProblem(ui_.guitar, Instrument::Guitar));
+    marks_.mark(ui_.piano, voicingProblem(ui_.piano, Instrument::Piano));
 }
 
 void ChordEditor::clearFields() {
@@ -98,7 +98,7 @@ bool ChordEditor::applyVoicings(Chord& chord) {
     bool set = false;
     if (!guitar.isEmpty()) {
         try {
-            VoicingList marks = parseFingering(text(guitar), "guitar");
+            VoicingList marks = parseFingering(text(guitar), Instrument::Guitar);
             // Six characters taken one a string may hold commas, which the chord table and the
             // file cannot show again.
             for (const std::string& mark : marks) {
@@ -106,14 +106,14 @@ bool ChordEditor::applyVoicings(Chord& chord) {
                     throw VoicingError("A guitar mark holds a comma.");
                 }
             }
-            chord.voicings.set("guitar", std::move(marks));
+            chord.voicings.set(Instrument::Guitar, std::move(marks));
             set = true;
         } catch (const VoicingError&) {
             VoicingWarningMessageBox().exec();
         }
     }
     if (!piano.isEmpty()) {
-        chord.voicings.set("piano", parseFingering(text(piano), "piano"));
+        chord.voicings.set(Instrument::Piano, parseFingering(text(piano), Instrument::Piano));
         set = true;
     }
     return set;
@@ -221,7 +221,7 @@ void ChordEditor::suggestVoicings() {
                 Chord chord = *doc.chordList[index];
                 for (int i = 0; i < 2; ++i) {
                     if (found[i]) {
-                        chord.voicings.set(i == 0 ? "guitar" : "piano", *found[i]);
+                        chord.voicings.set(instruments[i], *found[i]);
                     }
                 }
                 edits::updateChord(doc, index, std::move(chord));

@@ -34,16 +34,16 @@ ChordNamesMenu::ChordNamesMenu(QMenu* view, EditingModel& model, QStatusBar& sta
     : Room(model, status, view, parent) {
     // The names as the last session left them.
     const QSettings& settings = gui::settings();
-    Style style = model.style();
+    ChartView shown = model.chartView();
     if (const std::optional<music::NameStyle> names =
             music::parseNameStyle(text(settings.value(namesKey).toString()))) {
-        style.names = *names;
+        shown.names = *names;
     }
     if (const CapoNames* capoNames =
             lookup(capoNamesDict, text(settings.value(capoNamesKey).toString()))) {
-        style.capoNames = *capoNames;
+        shown.capoNames = *capoNames;
     }
-    model.setChordNames(style.names, style.capoNames);
+    model.setChartView(shown);
 
     view->addSeparator();
     QMenu* menu = view->addMenu("Chord &Names");
@@ -53,10 +53,11 @@ ChordNamesMenu::ChordNamesMenu(QMenu* view, EditingModel& model, QStatusBar& sta
         QAction* action = menu->addAction(qt(std::string(entry.label)));
         action->setObjectName(qt("actionNames_" + std::string(entry.id)));
         action->setCheckable(true);
-        action->setChecked(entry.style == style.names);
+        action->setChecked(entry.style == shown.names);
         names->addAction(action);
-        connect(action, &QAction::triggered, this,
-                [this, chosen = entry.style] { choose(chosen, this->model().style().capoNames); });
+        connect(action, &QAction::triggered, this, [this, chosen = entry.style] {
+            choose(chosen, this->model().chartView().capoNames);
+        });
     }
     menu->addSeparator();
     auto* capo = new QActionGroup(menu);
@@ -64,10 +65,10 @@ ChordNamesMenu::ChordNamesMenu(QMenu* view, EditingModel& model, QStatusBar& sta
         QAction* action = menu->addAction(label);
         action->setObjectName("actionCapoNames_" + capoNamesId(value));
         action->setCheckable(true);
-        action->setChecked(value == style.capoNames);
+        action->setChecked(value == shown.capoNames);
         capo->addAction(action);
         connect(action, &QAction::triggered, this,
-                [this, chosen = value] { choose(this->model().style().names, chosen); });
+                [this, chosen = value] { choose(this->model().chartView().names, chosen); });
     }
     connect(&model, &EditingModel::changed, this, &ChordNamesMenu::sayNotes);
 }
@@ -76,12 +77,12 @@ void ChordNamesMenu::choose(music::NameStyle names, CapoNames capoNames) {
     QSettings& settings = gui::settings();
     settings.setValue(namesKey, qt(std::string(music::nameStyleEntry(names).id)));
     settings.setValue(capoNamesKey, capoNamesId(capoNames));
-    model().setChordNames(names, capoNames);
+    model().setChartView({names, capoNames});
 }
 
 void ChordNamesMenu::sayNotes() {
     QStringList lines;
-    for (const std::string& note : chordNameNotes(document(), model().style()).notes) {
+    for (const std::string& note : chordNameNotes(document(), model().chartView()).notes) {
         lines.append(qt(note));
     }
     // Said when it changes, not at every keystroke.

@@ -6,12 +6,8 @@ namespace quillbar {
 
 namespace {
 
-// The chord names are a view, not part of a step: states differing in them alone are the same.
 bool sameState(const EditState& a, const Document& doc, const Style& style) {
-    Style viewed = a.style;
-    viewed.names = style.names;
-    viewed.capoNames = style.capoNames;
-    return a.doc == doc && viewed == style;
+    return a.doc == doc && a.style == style;
 }
 
 }  // namespace
@@ -100,32 +96,25 @@ void EditingModel::closeMerge() {
     ++mergeSerial_;
 }
 
-void EditingModel::takeStyle(Style style) {
-    style.names = style_.names;
-    style.capoNames = style_.capoNames;
-    style_ = std::move(style);
-}
-
 void EditingModel::rollBack(EditState before) {
     *doc_ = std::move(before.doc);
-    takeStyle(std::move(before.style));
+    style_ = std::move(before.style);
 }
 
 void EditingModel::restore(const EditState& state) {
     *doc_ = state.doc;
-    takeStyle(state.style);
+    style_ = state.style;
     // A restored state never merges with typing that went before it.
     closeMerge();
     emit restored();
     touch();
 }
 
-void EditingModel::setChordNames(music::NameStyle names, CapoNames capoNames) {
-    if (style_.names == names && style_.capoNames == capoNames) {
+void EditingModel::setChartView(const ChartView& view) {
+    if (view_ == view) {
         return;
     }
-    style_.names = names;
-    style_.capoNames = capoNames;
+    view_ = view;
     touch();
 }
 

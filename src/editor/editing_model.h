@@ -1,9 +1,9 @@
 #pragma once
 
-// The state of one editing session: the document, the page style, the file it belongs to, the
-// saved copy and the history of changes. Every change is recorded as a step of the undo stack
-// holding the state before and after it (a document copy is cheap at song size); the form and the
-// preview observe the model and follow it.
+// The state of one editing session: the document, the page style, the chart view, the file it
+// belongs to, the saved copy and the history of changes. Every change is recorded as a step of the
+// undo stack holding the state before and after it (a document copy is cheap at song size); the
+// form and the preview observe the model and follow it.
 
 #include <QObject>
 #include <QString>
@@ -33,6 +33,9 @@ class EditingModel : public QObject {
     // that a renderer bound to it sees every change.
     const Document& document() const { return *doc_; }
     const Style& style() const { return style_; }
+    // How the chart shows chord names. Like the document, it keeps its address for the model's
+    // life.
+    const ChartView& chartView() const { return view_; }
     // The copy as last created, opened or saved, against which isModified compares.
     const Document& savedDocument() const { return saved_; }
     // The file the document was opened from or saved to; nothing for a new document.
@@ -41,7 +44,7 @@ class EditingModel : public QObject {
     EditState snapshot() const { return {*doc_, style_}; }
 
     QUndoStack& undoStack() { return undoStack_; }
-    // Counts every change of the document or style, undo and redo included.
+    // Counts every change of the document, style or chart view, undo and redo included.
     quint64 revision() const { return revision_; }
 
     // Makes one step of the history named `name`: `edit(document, style)` changes the state and
@@ -58,7 +61,7 @@ class EditingModel : public QObject {
     // How the chart shows chord names: a way of viewing the song, not a change of it. It is no
     // step of the history (undo and redo leave it as it is) and makes no unsaved change; the
     // preview follows it as it follows any change.
-    void setChordNames(music::NameStyle names, CapoNames capoNames);
+    void setChartView(const ChartView& view);
 
     // A fresh session (New, Open): the document becomes the saved copy, the history starts anew.
     void reset(Document document, std::optional<QString> path);
@@ -66,7 +69,8 @@ class EditingModel : public QObject {
     void markSaved(const QString& path);
 
   signals:
-    // The document or the style changed, by an edit, an undo or redo, or a reset.
+    // The document, the style or the chart view changed, by an edit, an undo or redo, a reset or
+    // a new view.
     void changed();
     // Undo or redo put another state in place: views refill from the model.
     void restored();
@@ -76,14 +80,13 @@ class EditingModel : public QObject {
     friend class EditCommand;
     void record(EditState before, const QString& name, int mergeKey);
     void restore(const EditState& state);
-    // The style of `state` with the chord names as they are now.
-    void takeStyle(Style style);
     void rollBack(EditState before);
     void touch();
     void updateModified();
 
     std::unique_ptr<Document> doc_;
     Style style_;
+    ChartView view_;
     Document saved_;
     std::optional<QString> path_;
     QUndoStack undoStack_;

@@ -23,8 +23,9 @@ PreviewController::PreviewController(const EditingModel& model, PDFViewer& viewe
     // A render is asked for a few milliseconds after the last key: a coarse timer could add
     // a good part of that again.
     timer_.setTimerType(Qt::PreciseTimer);
-    connect(&timer_, &QTimer::timeout, this,
-            [this] { render(model_.document(), model_.style(), model_.revision()); });
+    connect(&timer_, &QTimer::timeout, this, [this] {
+        render(model_.document(), model_.style(), model_.revision(), model_.chartView());
+    });
     connect(&watcher_, &QFutureWatcherBase::finished, this, &PreviewController::jobDone);
 }
 
@@ -46,7 +47,8 @@ void PreviewController::modelChanged() {
     timer_.start(delay());
 }
 
-void PreviewController::render(Document document, Style style, quint64 revision) {
+void PreviewController::render(Document document, Style style, quint64 revision,
+                               ChartView chartView) {
     if (newest_ && revision < *newest_) {
         return;  // its result would be dropped anyway
     }
@@ -54,6 +56,7 @@ void PreviewController::render(Document document, Style style, quint64 revision)
     pending_ = std::make_unique<preview::LiveJob>();
     pending_->document = std::move(document);
     pending_->style = std::move(style);
+    pending_->chartView = chartView;
     pending_->revision = revision;
     startJob();
 }
@@ -71,7 +74,7 @@ std::optional<QString> PreviewController::renderNow() {
     try {
         std::string bytes;
         BlockMap blocks;
-        Renderer(model_.document(), model_.style()).savePDF(bytes, &blocks);
+        Renderer(model_.document(), model_.style(), model_.chartView()).savePDF(bytes, &blocks);
         pdf = QByteArray(bytes.data(), static_cast<int>(bytes.size()));
         viewer_.update(pdf);
         viewer_.setBlocks(std::move(blocks));

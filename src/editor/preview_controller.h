@@ -1,8 +1,8 @@
 #pragma once
 
 // When the chart is rendered again and which render the preview shows. A change of the editing
-// model restarts a single-shot timer; when it fires, copies of the model's document and style go
-// to a worker thread (render, open, rasterise the pages that will be in view:
+// model restarts a single-shot timer; when it fires, copies of the model's document, style and
+// chart view go to a worker thread (render, open, rasterise the pages that will be in view:
 // preview::renderLive) and the result is handed to the viewer, unless a newer revision was asked
 // for meanwhile. One job runs at a time; a request made while it runs waits its turn, the newest
 // replacing any older one still waiting.
@@ -49,10 +49,10 @@ class PreviewController : public QObject {
 
     // The model changed: its revision is rendered once the delay passes without another change.
     void modelChanged();
-    // Renders `document` with `style` in the background at once, as `revision`. A request older
-    // than the newest one is dropped, as is the result of a render overtaken by a newer request.
-    // Never blocks the UI thread.
-    void render(Document document, Style style, quint64 revision);
+    // Renders `document` with `style` and `chartView` in the background at once, as `revision`. A
+    // request older than the newest one is dropped, as is the result of a render overtaken by a
+    // newer request. Never blocks the UI thread.
+    void render(Document document, Style style, quint64 revision, ChartView chartView = {});
     // Renders the model's revision here, on the calling thread, and shows it: for the actions
     // that must know at once whether the chart renders. A change waiting for the timer is
     // dropped, and so is any older render still running. Returns why it failed, or nothing; the

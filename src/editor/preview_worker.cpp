@@ -103,7 +103,7 @@ LiveResult renderLive(const LiveJob& job) {
     try {
         // Fonts may be used from any thread (see layout/font_registry.h).
         std::string bytes;
-        Renderer(job.document, job.style).savePDF(bytes, &result.blocks);
+        Renderer(job.document, job.style, job.chartView).savePDF(bytes, &result.blocks);
         result.pdf = QByteArray(bytes.data(), static_cast<int>(bytes.size()));
         const mupdf::PdfFile file(reinterpret_cast<const unsigned char*>(result.pdf.constData()),
                                   static_cast<std::size_t>(result.pdf.size()));

@@ -75,6 +75,7 @@ struct View {
 struct LiveJob {
     Document document;
     Style style;
+    ChartView chartView;
     quint64 revision = 0;
     View view;
 };

@@ -17,7 +17,7 @@ QString qt(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-QString voicingText(const Chord& chord, const char* instrument) {
+QString voicingText(const Chord& chord, Instrument instrument) {
     const VoicingList* list = chord.voicings.find(instrument);
     return list ? qt(joinVoicing(*list)) : QString();
 }
@@ -166,9 +166,9 @@ QString ChordTableModel::cellText(int row, int column) const {
         case 0:
             return qt(chord.name);
         case 1:
-            return voicingText(chord, "guitar");
+            return voicingText(chord, Instrument::Guitar);
         default:
-            return voicingText(chord, "piano");
+            return voicingText(chord, Instrument::Piano);
     }
 }
 

@@ -492,7 +492,7 @@ void checkVoicing(const Chord& chord, const std::string& instrument, const Voici
                         "\", and a mark with a comma cannot be saved. Please change it.");
         }
     }
-    if (instrument == "guitar" && list.size() != 6) {
+    if (parseInstrument(instrument) == Instrument::Guitar && list.size() != 6) {
         throw Error("The guitar voicing of chord " + excerpt(chord.name) +
                     " does not have six marks.");
     }
@@ -602,8 +602,8 @@ std::string writeXML(const Document& document) {
             xml.open("chord");
             xml.element("name", chord->name);
             for (const auto& [instrument, list] : chord->voicings) {
-                if (instrument != "guitar" && instrument != "piano") {
-                    continue;
+                if (!parseInstrument(instrument)) {
+                    continue;  // the chart's instruments only
                 }
                 checkVoicing(*chord, instrument, list);
                 xml.elementWithAttribute("voicing", "instrument", instrument, joinVoicing(list));

@@ -8,7 +8,6 @@
 
 #include "common/error.h"
 #include "common/utf8.h"
-#include "layout/shaper.h"
 
 namespace quillbar::layout {
 
@@ -139,10 +138,6 @@ Font::Glyph Font::glyph(char32_t codePoint) const {
     const Glyph glyph{index, hb_font_get_glyph_h_advance(hbFont_, index) / unitsPerEm_};
     glyphs_.emplace(codePoint, glyph);
     return glyph;
-}
-
-double Font::width(std::string_view utf8, double size) const {
-    return shapeText(*this, utf8).advance * size;
 }
 
 FontRegistry& FontRegistry::instance() {

@@ -52,7 +52,8 @@ class Font {
 
     Glyph glyph(char32_t codePoint) const;
     bool hasGlyph(char32_t codePoint) const { return glyph(codePoint).index != 0; }
-    // The width of the text as drawn: shaped, with fallback fonts for what this one lacks.
+    // The width of the text as drawn: shaped, with fallback fonts for what this one lacks. Measured
+    // by the shaper (shaper.cpp), which uses the registry; the registry does not use the shaper.
     double width(std::string_view utf8, double size) const;
 
   private:

@@ -202,4 +202,9 @@ ShapedText shapeText(const Font& font, std::string_view utf8) {
     return shaped;
 }
 
+// A font measures text as the shaper lays it out; the font's own file knows nothing of shaping.
+double Font::width(std::string_view utf8, double size) const {
+    return shapeText(*this, utf8).advance * size;
+}
+
 }  // namespace quillbar::layout

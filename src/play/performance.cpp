@@ -99,9 +99,10 @@ Sound soundOf(const Chord& chord) {
         return sound;
     }
     const std::optional<music::ChordSymbol> symbol = music::parseChordSymbol(chord.name);
-    if (const VoicingList* piano = chord.voicings.find("piano"); piano && !piano->empty()) {
+    if (const VoicingList* piano = chord.voicings.find(Instrument::Piano);
+        piano && !piano->empty()) {
         sound.piano = pianoKeys(*piano);
-    } else if (const VoicingList* guitar = chord.voicings.find("guitar")) {
+    } else if (const VoicingList* guitar = chord.voicings.find(Instrument::Guitar)) {
         sound.piano = guitarKeys(*guitar);
     }
     if (sound.piano.empty() && symbol) {
@@ -142,9 +143,11 @@ std::vector<BlockPlace> placesToPlay(const Document& doc, const Options& options
     return pass;
 }
 
-class Player {
+// Writes the performance block by block, in the order they are played: the count-in, then each
+// block's chord, bass and clicks, with its cue, marker and chord name.
+class PerformanceWriter {
   public:
-    Player(const Document& doc, const Options& options, Performance& out)
+    PerformanceWriter(const Document& doc, const Options& options, Performance& out)
         : doc_(doc), options_(options), out_(out) {}
 
     void countIn(int bars, int beatsPerBar) {
@@ -289,17 +292,17 @@ Performance perform(const Document& doc, const Options& options) {
     }
 
     const std::vector<BlockPlace> places = placesToPlay(doc, options);
-    Player player(doc, options, out);
+    PerformanceWriter writer(doc, options, out);
     const int firstBar =
         places.empty()
             ? doc.timeSignature
             : doc.sectionList[places.front().section].timeSignature.value_or(doc.timeSignature);
-    player.countIn(options.countIn, firstBar);
-    out.songTick = player.tick();
+    writer.countIn(options.countIn, firstBar);
+    out.songTick = writer.tick();
     for (const BlockPlace& at : places) {
-        player.block(at);
+        writer.block(at);
     }
-    out.endTick = player.tick();
+    out.endTick = writer.tick();
     std::sort(out.notes.begin(), out.notes.end(), [](const NoteEvent& a, const NoteEvent& b) {
         return std::tie(a.tick, a.channel, a.key) < std::tie(b.tick, b.channel, b.key);
     });

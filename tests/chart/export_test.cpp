@@ -35,19 +35,20 @@ TEST(ChartExport, TheOutputsExtensionPicksTheFormat) {
         ids.push_back(format->id);
     }
     EXPECT_EQ(ids, (std::vector<std::string_view>{"pdf", "png", "svg"}));
-    EXPECT_THROW(exportChart(Document(), Style(), *formatNamed("chordpro"), "x.cho"), Error);
+    EXPECT_THROW(exportChart(Document(), Style(), ChartView(), *formatNamed("chordpro"), "x.cho"),
+                 Error);
 }
 
 // Paper Lanterns fills two A4 pages: one PDF, or a picture a page named after the output.
 TEST(ChartExport, MakesOnePdfOrAPictureAPage) {
     const Document lanterns = example("paper-lanterns.qbml");
     const Style style;
-    const auto pdf = exportChart(lanterns, style, *formatNamed("pdf"), "out/song.pdf");
+    const auto pdf = exportChart(lanterns, style, ChartView(), *formatNamed("pdf"), "out/song.pdf");
     ASSERT_EQ(pdf.size(), 1u);
     EXPECT_EQ(pdf[0].path, "out/song.pdf");
     EXPECT_EQ(test::readPdf(pdf[0].bytes).pages.size(), 2u);
 
-    const auto svg = exportChart(lanterns, style, *formatNamed("svg"), "out/song.svg");
+    const auto svg = exportChart(lanterns, style, ChartView(), *formatNamed("svg"), "out/song.svg");
     ASSERT_EQ(svg.size(), 2u);
     EXPECT_EQ(svg[0].path, "out/song-1.svg");
     EXPECT_EQ(svg[1].path, "out/song-2.svg");
@@ -60,7 +61,8 @@ TEST(ChartExport, MakesOnePdfOrAPictureAPage) {
         ++calls;
         EXPECT_EQ(total, 2);
     };
-    const auto one = exportChart(lanterns, style, *formatNamed("svg"), "page.svg", second);
+    const auto one =
+        exportChart(lanterns, style, ChartView(), *formatNamed("svg"), "page.svg", second);
     ASSERT_EQ(one.size(), 1u);
     EXPECT_EQ(one[0].path, "page.svg");
     EXPECT_EQ(one[0].bytes, svg[1].bytes);
@@ -69,7 +71,7 @@ TEST(ChartExport, MakesOnePdfOrAPictureAPage) {
     ExportOptions third;
     third.onlyPage = 3;
     try {
-        exportChart(lanterns, style, *formatNamed("png"), "page.png", third);
+        exportChart(lanterns, style, ChartView(), *formatNamed("png"), "page.png", third);
         ADD_FAILURE() << "no error";
     } catch (const Error& error) {
         EXPECT_STREQ(error.what(), "The chart has 2 pages, so there is no page 3.");
@@ -115,8 +117,8 @@ TEST(ChartExport, ExportsOnSeveralThreadsAtOnce) {
     std::vector<std::string> alone;
     for (const char* id : ids) {
         for (const Document& document : documents) {
-            for (const ExportFile& file :
-                 exportChart(document, style, *formatNamed(id), std::string("x.") + id)) {
+            for (const ExportFile& file : exportChart(document, style, ChartView(),
+                                                      *formatNamed(id), std::string("x.") + id)) {
                 alone.push_back(file.bytes);
             }
         }
@@ -129,13 +131,15 @@ TEST(ChartExport, ExportsOnSeveralThreadsAtOnce) {
             for (const char* id : ids) {
                 for (const Document& document : documents) {
                     for (const ExportFile& file :
-                         exportChart(document, style, *formatNamed(id), std::string("x.") + id)) {
+                         exportChart(document, style, ChartView(), *formatNamed(id),
+                                     std::string("x.") + id)) {
                         together[t].push_back(file.bytes);
                     }
                 }
             }
             // A PDF alongside, read back whole.
-            const auto pdf = exportChart(documents[t % 2], style, *formatNamed("pdf"), "x.pdf");
+            const auto pdf =
+                exportChart(documents[t % 2], style, ChartView(), *formatNamed("pdf"), "x.pdf");
             EXPECT_FALSE(test::readPdf(pdf.at(0).bytes).pages.empty());
         });
     }

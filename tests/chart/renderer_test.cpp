@@ -66,11 +66,11 @@ TEST(Renderer, AddsChartHeadingsOnlyForVoicingsThatExist) {
     EXPECT_EQ(headings[0], "Heading: Piano chord voicings");
     EXPECT_EQ(std::count(headings.begin(), headings.end(), "Heading: Guitar chord voicings"), 0);
 
-    EXPECT_TRUE(
-        instChartCheck({chord("C", {{"guitar", {"x", "3", "2", "0", "1", "0"}}})}, "guitar"));
-    EXPECT_FALSE(
-        instChartCheck({chord("C", {{"guitar", {"x", "3", "2", "0", "1", "0"}}})}, "piano"));
-    EXPECT_FALSE(instChartCheck({}, "guitar"));
+    EXPECT_TRUE(instChartCheck({chord("C", {{"guitar", {"x", "3", "2", "0", "1", "0"}}})},
+                               Instrument::Guitar));
+    EXPECT_FALSE(instChartCheck({chord("C", {{"guitar", {"x", "3", "2", "0", "1", "0"}}})},
+                                Instrument::Piano));
+    EXPECT_FALSE(instChartCheck({}, Instrument::Guitar));
 }
 
 TEST(Renderer, GivesEachSectionWithoutBlocksItsHeadingAlone) {

@@ -52,11 +52,10 @@ struct Drawn {
 };
 
 // Drawn with the guitar chart as lines of tablature, whose texts read row by row.
-Drawn render(const Document& document, const Style& given) {
-    Style style = given;
-    style.guitarChart = GuitarChartStyle::Lines;
+Drawn render(const Document& document, const ChartView& view) {
+    const Style style{.guitarChart = GuitarChartStyle::Lines};
     Drawn result;
-    for (const auto& item : Renderer(document, style).items()) {
+    for (const auto& item : Renderer(document, style, view).items()) {
         if (auto* paragraph = dynamic_cast<layout::Paragraph*>(item.get())) {
             result.headings.push_back(paragraph->text());
         } else if (auto* guitar = dynamic_cast<GuitarChart*>(item.get())) {
@@ -91,7 +90,7 @@ Document capoSong() {
 
 TEST(ShownChords, CapoShowsShapesInTheGuitarChartAndBothNamesInTheGrid) {
     const Document document = capoSong();
-    const Drawn both = render(document, Style{});
+    const Drawn both = render(document, ChartView{});
     // Row by row from the high e string: E♭'s column is x,3,2,0,1,0 headed C, sounding E♭;
     // B♭7's 3,2,0,0,0,1 headed G7; A♭/C's as written, under its sounding name alone.
     const Texts strings = {"0", "1", "x", "1", "0", "1", "0", "0", "1",
@@ -102,13 +101,13 @@ TEST(ShownChords, CapoShowsShapesInTheGuitarChartAndBothNamesInTheGrid) {
     EXPECT_EQ(both.piano, Texts{"E♭"});  // never moved
     EXPECT_EQ(both.grid, (Texts{"E♭ (C)", "B♭7 (G7)", "A♭/C (F/A)", "N.C."}));
     EXPECT_EQ(both.headings.front(), "Guitar chord voicings, capo 3");
-    const Report notes = chordNameNotes(document, Style{});
+    const Report notes = chordNameNotes(document, ChartView{});
     EXPECT_EQ(notes.notes,
               Texts{"The guitar voicing of chord A♭/C (x,3,1,1,1,x) cannot be fingered behind "
                     "the capo at fret 3: it is drawn as written."});
 
     // The guitarist's own part: the shapes alone.
-    const Drawn shapes = render(document, Style{.capoNames = CapoNames::Shapes});
+    const Drawn shapes = render(document, ChartView{.capoNames = CapoNames::Shapes});
     names = strings;
     names.insert(names.end(), {"C", "G7", "A♭/C"});
     EXPECT_EQ(shapes.guitar, names);
@@ -116,12 +115,12 @@ TEST(ShownChords, CapoShowsShapesInTheGuitarChartAndBothNamesInTheGrid) {
     EXPECT_EQ(shapes.grid, (Texts{"C", "G7", "F/A", "N.C."}));
 
     // Numbers read alike in the sounding key and the shapes' key: each chord is named once.
-    const Drawn numbers = render(document, Style{.names = music::NameStyle::Nashville});
+    const Drawn numbers = render(document, ChartView{.names = music::NameStyle::Nashville});
     EXPECT_EQ(numbers.grid, (Texts{"1", "5⁷", "4/6", "N.C."}));
     EXPECT_EQ(Texts(numbers.guitar.end() - 3, numbers.guitar.end()), (Texts{"1", "5⁷", "4/6"}));
     EXPECT_EQ(numbers.piano, Texts{"1"});
 
-    const Drawn jazz = render(document, Style{.names = music::NameStyle::Jazz});
+    const Drawn jazz = render(document, ChartView{.names = music::NameStyle::Jazz});
     EXPECT_EQ(jazz.grid, (Texts{"E♭ (C)", "B♭7 (G7)", "A♭/C (F/A)", "N.C."}));
 }
 
@@ -142,7 +141,7 @@ std::vector<Box> boxes(const Document& document) {
             for (std::size_t i = 0; i < chart->chords.size(); ++i) {
                 found.push_back({chart->chords[i]->name,
                                  chart->soundingNames.empty() ? "" : chart->soundingNames[i],
-                                 *chart->chords[i]->voicings.find("guitar")});
+                                 *chart->chords[i]->voicings.find(Instrument::Guitar)});
             }
         }
     }
@@ -230,7 +229,7 @@ TEST(ShownChords, TheCapoFingersEachVoicingAsItsShape) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(boxes(c.document), c.boxes);
         EXPECT_EQ(gridNames(c.document), c.grid);
-        EXPECT_EQ(chordNameNotes(c.document, Style{}).notes, c.notes);
+        EXPECT_EQ(chordNameNotes(c.document, ChartView{}).notes, c.notes);
     }
 }
 
@@ -254,13 +253,13 @@ TEST(ShownChords, EveryChartShowsTheStylesNames) {
         {music::NameStyle::Roman, {"I", "IV/vi", "V7", "vi7"}, "I", "IV/vi"},
     };
     for (const Case& c : cases) {
-        const Style style{.names = c.names};
-        const Drawn chart = render(document, style);
+        const ChartView view{.names = c.names};
+        const Drawn chart = render(document, view);
         EXPECT_EQ(chart.grid, c.grid);
         EXPECT_EQ(chart.guitar.back(), c.guitar);
         EXPECT_EQ(chart.piano, Texts{c.piano});
         // The detected key is said only where the names are read in it.
-        EXPECT_EQ(chordNameNotes(document, style).notes,
+        EXPECT_EQ(chordNameNotes(document, view).notes,
                   music::needsKey(c.names)
                       ? Texts{"The song sets no key: its chords are numbered in G, the key of "
                               "its first chord."}
@@ -268,7 +267,7 @@ TEST(ShownChords, EveryChartShowsTheStylesNames) {
     }
     // The song's own key wins over the detected one, and is not said.
     document.key = music::parseSongKey("D");
-    const Style roman{.names = music::NameStyle::Roman};
+    const ChartView roman{.names = music::NameStyle::Roman};
     EXPECT_EQ(render(document, roman).grid, (Texts{"IV", "♭VII/ii", "I7", "ii7"}));
     EXPECT_TRUE(chordNameNotes(document, roman).empty());
 }
@@ -276,9 +275,10 @@ TEST(ShownChords, EveryChartShowsTheStylesNames) {
 TEST(ShownChords, FaultsNameTheChordsAsWritten) {
     Document document({chord("D7", {{"piano", {"D", "Q"}}})});
     document.key = music::parseSongKey("G");
-    const Style style{.names = music::NameStyle::Nashville};
+    const Style style;
+    const ChartView view{.names = music::NameStyle::Nashville};
     try {
-        Renderer(document, style).stream();
+        Renderer(document, style, view).stream();
         FAIL() << "rendered";
     } catch (const Error& error) {
         EXPECT_NE(std::string(error.what()).find("chord D7 "), std::string::npos) << error.what();
@@ -286,7 +286,7 @@ TEST(ShownChords, FaultsNameTheChordsAsWritten) {
     Document guitar({chord("D7", {{"guitar", {"x", "0", "0"}}})});
     guitar.capo = 2;
     try {
-        Renderer(guitar, style).stream();
+        Renderer(guitar, style, view).stream();
         FAIL() << "rendered";
     } catch (const Error& error) {
         EXPECT_STREQ(error.what(), "The guitar voicing of chord D7 does not have six marks.");

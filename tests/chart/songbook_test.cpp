@@ -83,7 +83,7 @@ TEST(Songbook, ContentsPageNumbersAndBookmarksMatchWhereEachSongStarts) {
     const Style style;
     for (const std::string& title : {std::string(), std::string("Harbour Session")}) {
         SCOPED_TRACE("title page: " + title);
-        Songbook book(paths, style, {title, false}, readSong);
+        Songbook book(paths, style, ChartView(), {title, false}, readSong);
         std::vector<std::pair<int, std::size_t>> progress;
         book.plan([&](int pass, std::size_t done, std::size_t total, const std::string&) {
             EXPECT_EQ(total, 3u);
@@ -157,7 +157,7 @@ TEST(Songbook, ContentsRunOverPagesAndCutTitlesThatDoNotFit) {
     writeDocument(untitled, dir / "nameless tune.qbml");
     paths.push_back((dir / "nameless tune.qbml").string());
 
-    Songbook book(paths, style, {"Fifty-one", false}, readSong);
+    Songbook book(paths, style, ChartView(), {"Fifty-one", false}, readSong);
     book.plan();
     const int perPage = book.entriesPerContentsPage();
     ASSERT_GT(perPage, 5);
@@ -216,7 +216,7 @@ TEST(Songbook, BadSongsStopTheBookOrAreLeftOut) {
         (dir / "bad.qbma").string(), examples + "harbour-waltz.qbma",
         (dir / "missing.qbml").string(), (dir / "wide.qbml").string()};
 
-    Songbook strict(paths, Style(), {}, readSong);
+    Songbook strict(paths, Style(), ChartView(), {}, readSong);
     try {
         strict.plan();
         FAIL() << "a bad song was accepted";
@@ -227,7 +227,7 @@ TEST(Songbook, BadSongsStopTheBookOrAreLeftOut) {
                                     "section and rem.");
     }
 
-    Songbook lenient(paths, Style(), {"", true}, readSong);
+    Songbook lenient(paths, Style(), ChartView(), {"", true}, readSong);
     std::vector<std::string> skipped;
     lenient.plan({}, [&](const std::string& path, const std::string& message) {
         skipped.push_back(message);
@@ -242,11 +242,11 @@ TEST(Songbook, BadSongsStopTheBookOrAreLeftOut) {
     EXPECT_EQ(lenient.entries()[0].firstPage, 2);
     EXPECT_EQ(test::readPdf(writeBook(lenient)).outline.size(), 1u);
 
-    Songbook none({(dir / "bad.qbma").string()}, Style(), {"", true}, readSong);
+    Songbook none({(dir / "bad.qbma").string()}, Style(), ChartView(), {"", true}, readSong);
     EXPECT_THROW(none.plan(), Error);
 
     // The page numbers need room below the chart.
-    EXPECT_THROW(Songbook(paths, Style{.bottomMargin = 3}, {}, readSong), Error);
+    EXPECT_THROW(Songbook(paths, Style{.bottomMargin = 3}, ChartView(), {}, readSong), Error);
 }
 
 // A song with repeats, endings, a bridge in 3/4 and D.S. al Coda, read from ChordPro as the book
@@ -258,7 +258,7 @@ TEST(Songbook, CarriesTheFormOfEachSong) {
     ASSERT_EQ(song.sectionList[1].timeSignature, 3);
 
     const Style style;
-    Songbook book({form}, style, {}, readSong);
+    Songbook book({form}, style, ChartView(), {}, readSong);
     book.plan();
     const test::PdfDocument pdf = test::readPdf(writeBook(book));
     const test::PdfDocument alone = test::readPdf(Renderer(song, style).stream());

@@ -33,6 +33,22 @@ TEST(VoicingMap, AssigningAgainKeepsThePlace) {
     EXPECT_EQ(map.begin()->second[0], "3");
 }
 
+// The chart's instruments are the entries of the names files give them; other names are kept
+// beside them as they are.
+TEST(VoicingMap, AnInstrumentIsTheEntryOfItsName) {
+    VoicingMap map{{"banjo", {"x"}}};
+    for (const Instrument instrument : instruments) {
+        EXPECT_EQ(parseInstrument(instrumentName(instrument)), instrument);
+        EXPECT_FALSE(map.contains(instrument));
+        map.set(instrument, {std::string(instrumentName(instrument))});
+        ASSERT_NE(map.find(instrumentName(instrument)), nullptr);
+        EXPECT_EQ(*map.find(instrumentName(instrument)), *map.find(instrument));
+    }
+    EXPECT_EQ(map, (VoicingMap{{"banjo", {"x"}}, {"guitar", {"guitar"}}, {"piano", {"piano"}}}));
+    EXPECT_FALSE(parseInstrument("banjo"));
+    EXPECT_FALSE(parseInstrument("Guitar"));
+}
+
 TEST(Equality, FollowsTheStructure) {
     const VoicingMap guitarThenPiano{{"guitar", {"x", "3", "2", "0", "1", "0"}},
                                      {"piano", {"C", "E", "G"}}};

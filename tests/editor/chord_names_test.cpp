@@ -68,7 +68,7 @@ TEST_F(ChordNamesView, TheMenuChangesThePreviewAtOnceAndIsRemembered) {
         user.type(user.form().titleLineEdit, "Lanterns");
         QTRY_VERIFY_WITH_TIMEOUT(window.model().undoStack().canUndo(), 20000);
         window.model().undoStack().undo();
-        EXPECT_EQ(window.model().style().names, music::NameStyle::Nashville);
+        EXPECT_EQ(window.model().chartView().names, music::NameStyle::Nashville);
         EXPECT_EQ(window.model().document().title, "Paper Lanterns");
 
         // With a capo at fret 2 the grid names the sounding chord and its shape, or the shape.
@@ -89,7 +89,7 @@ TEST_F(ChordNamesView, TheMenuChangesThePreviewAtOnceAndIsRemembered) {
     Driver next(examplePath("paper-lanterns.qbml"));
     EXPECT_TRUE(action(next.window(), "actionNames_roman")->isChecked());
     EXPECT_TRUE(action(next.window(), "actionCapoNames_shapes")->isChecked());
-    EXPECT_EQ(next.window().model().style().names, music::NameStyle::Roman);
+    EXPECT_EQ(next.window().model().chartView().names, music::NameStyle::Roman);
     QTRY_VERIFY_WITH_TIMEOUT(previewHolds(next.window(), "V/vii"), 20000);
 }
 

@@ -243,6 +243,14 @@ TEST(Rooms, TheBlockEditorEditsTheBlocksOfTheSectionItShows) {
     bare.model.undoStack().undo();
     EXPECT_TRUE(verse()[1].marks.segno);
     EXPECT_EQ(bare.form.blockTableView->cell(0, 0), "G");
+
+    // Refilled after an undo, the fields keep what they held, the chord picked among them.
+    bare.form.blockChordComboBox->setCurrentText("G");
+    bare.type(bare.form.blockLengthLineEdit, "1.5");
+    bare.model.undoStack().undo();
+    room.show();
+    EXPECT_EQ(bare.form.blockChordComboBox->currentText(), "G");
+    EXPECT_EQ(bare.form.blockLengthLineEdit->text(), "1.5");
 }
 
 TEST(Rooms, DocumentFilesSaveOpenAndRememberTheDocument) {
@@ -300,7 +308,7 @@ TEST(Rooms, ChordNamesAreAWayOfViewingNotAStep) {
     auto* nashville = bare.window.findChild<QAction*>("actionNames_nashville");
     ASSERT_NE(nashville, nullptr);
     nashville->trigger();
-    EXPECT_EQ(bare.model.style().names, music::NameStyle::Nashville);
+    EXPECT_EQ(bare.model.chartView().names, music::NameStyle::Nashville);
     EXPECT_EQ(bare.model.undoStack().count(), 0);
     EXPECT_FALSE(bare.model.isModified());
     EXPECT_EQ(gui::settings().value("chordNames").toString(), "nashville");

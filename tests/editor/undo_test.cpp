@@ -234,5 +234,28 @@ TEST(EditingModelSteps, AFailedEditChangesAndRecordsNothing) {
     EXPECT_EQ(changes, 1);
 }
 
+// The chart view is no part of the history: setting it records nothing and modifies nothing, yet
+// the views are told; undo and redo of the steps around it leave it as it is.
+TEST(EditingModelSteps, TheChartViewStaysOutOfTheHistory) {
+    EditingModel model(Document(), Style{});
+    int changes = 0;
+    QObject::connect(&model, &EditingModel::changed, [&changes] { ++changes; });
+    model.apply("Margin", [](Document&, Style& s) { s.leftMargin = 20; });
+    const ChartView roman{.names = music::NameStyle::Roman, .capoNames = CapoNames::Shapes};
+    model.setChartView(roman);
+    EXPECT_EQ(changes, 2);
+    model.setChartView(roman);  // the same view again is no change
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(model.undoStack().count(), 1);
+    EXPECT_FALSE(model.isModified());
+
+    model.undoStack().undo();
+    EXPECT_EQ(model.style().leftMargin, 10);
+    EXPECT_EQ(model.chartView(), roman);
+    model.undoStack().redo();
+    EXPECT_EQ(model.style().leftMargin, 20);
+    EXPECT_EQ(model.chartView(), roman);
+}
+
 }  // namespace
 }  // namespace quillbar

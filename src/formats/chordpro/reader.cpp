@@ -146,8 +146,9 @@ class ChordProReader {
     std::string lineText() const { return "line " + std::to_string(line_); }
 
     bool readDirective(const Directive& directive) {
-        if (!directive.selector.empty() && directive.selector != "guitar" &&
-            directive.selector != "piano" && directive.selector != "keyboard") {
+        // A selector naming an instrument the chart draws applies to it; "keyboard" is the piano.
+        if (!directive.selector.empty() && !parseInstrument(directive.selector) &&
+            directive.selector != "keyboard") {
             point("Directive " + directive.written + " at " + lineText() +
                   " is meant only where \"" + excerpt(directive.selector) +
                   "\" is selected and was skipped.");
@@ -533,7 +534,7 @@ class ChordProReader {
                                            : std::to_string(*fret + baseFret.value_or(1) - 1));
             }
             if (marks.size() == 6) {
-                voicings.set("guitar", std::move(marks));
+                voicings.set(Instrument::Guitar, std::move(marks));
             } else {
                 point("The chord definition of " + shown + " at " + lineText() + " is for " +
                       std::to_string(marks.size()) +
@@ -551,7 +552,7 @@ class ChordProReader {
                 for (int key : *keys) {
                     notes.push_back(music::noteAbove(symbol->root, key));
                 }
-                voicings.set("piano", std::move(notes));
+                voicings.set(Instrument::Piano, std::move(notes));
             }
         }
         const ChordPtr chord = chordNamed(name);

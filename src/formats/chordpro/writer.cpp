@@ -269,18 +269,18 @@ class ChordProWriter {
             std::string fields;
             bool guitar = false;
             bool piano = false;
-            if (const VoicingList* list = chord->voicings.find("guitar")) {
+            if (const VoicingList* list = chord->voicings.find(Instrument::Guitar)) {
                 fields += " " + frets(*chord, *list);
                 guitar = true;
             }
-            if (const VoicingList* list = chord->voicings.find("piano")) {
+            if (const VoicingList* list = chord->voicings.find(Instrument::Piano)) {
                 if (std::optional<std::string> text = keys(*chord, *list)) {
                     fields += " " + *text;
                     piano = true;
                 }
             }
             for (const auto& [instrument, list] : chord->voicings) {
-                if (instrument != "guitar" && instrument != "piano") {
+                if (!parseInstrument(instrument)) {
                     point("The " + excerpt(instrument) + " voicing of chord " +
                           excerpt(chord->name) +
                           " is not kept: definitions hold guitar and piano voicings.");
@@ -304,14 +304,14 @@ class ChordProWriter {
             if (back.chordList.size() != 1 || back.chordList.front()->name != chord.name) {
                 return;  // the name is reported already
             }
-            for (const char* instrument : {"guitar", "piano"}) {
-                if (!(std::string_view(instrument) == "guitar" ? guitar : piano)) {
+            for (const Instrument instrument : instruments) {
+                if (!(instrument == Instrument::Guitar ? guitar : piano)) {
                     continue;
                 }
                 const VoicingList* written = chord.voicings.find(instrument);
                 const VoicingList* read = back.chordList.front()->voicings.find(instrument);
                 if (written && (!read || *read != *written)) {
-                    point("The " + std::string(instrument) + " voicing of chord " +
+                    point("The " + std::string(instrumentName(instrument)) + " voicing of chord " +
                           excerpt(chord.name) + " reads back as " +
                           (read ? "<" + excerpt(join(*read, ",")) + ">" : std::string("nothing")) +
                           ", not <" + excerpt(join(*written, ",")) + ">.");
