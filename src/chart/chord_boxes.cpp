@@ -186,7 +186,7 @@ void ChordBoxes::draw(layout::Canvas& canvas) {
         } else {
             canvas.setFont(style.font, fretFontSize);
             // Clear of a dot on the high e string.
-            canvas.drawString(left + boxWidth + dotRadius + 0.4 * mm,
+            canvas.drawString(left + boxWidth + dotRadius + 0.8 * mm,
                               nut - fretGap / 2 - 0.35 * fretFontSize,
                               std::to_string(diagram.baseFret) + "fr");
         }

@@ -70,7 +70,7 @@ class ChordBoxes : public layout::LayoutItem {
     const double rowGap = 4 * mm;
     const double nameFontSize = 12;
     const double soundingFontSize = 8;
-    const double fretFontSize = 7;
+    const double fretFontSize = 6.5;
     const double dotRadius = 1.2 * mm;
     const double ringRadius = 1 * mm;
     const double crossHalf = 0.9 * mm;

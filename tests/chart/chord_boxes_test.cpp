@@ -138,7 +138,7 @@ TEST(ChordBoxes, StartsAHighChordAtItsFretAndGivesEveryBoxTheWidestStretch) {
     EXPECT_TRUE(high.ops(DrawOp::Kind::Rect).empty());  // no nut
     const auto label = high.ops(DrawOp::Kind::String).back();
     EXPECT_EQ(label.text, "5fr");
-    EXPECT_NEAR(label.a, 2 * mm + 15 * mm + 1.6 * mm, 1e-9);  // beside the first row
+    EXPECT_NEAR(label.a, 2 * mm + 15 * mm + 2 * mm, 1e-9);  // beside the first row
     EXPECT_LT(label.b, highNut);
     EXPECT_GT(label.b, highNut - 3.5 * mm);
     const Figure dots = figures(high).dots;
