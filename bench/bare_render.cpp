@@ -110,6 +110,36 @@ int main(int argc, char** argv) {
                 cairo_arc(cr, a, -b, c, 0, 2 * M_PI);
                 paint(stroke, fill);
                 break;
+            case 'X': {
+                // Circles, filled; then segments, and everything stroked.
+                std::istringstream figure(rest);
+                std::size_t segments = 0, circles = 0;
+                figure >> stroke >> fill >> segments;
+                std::vector<double> points(segments * 4);
+                for (double& point : points) {
+                    figure >> point;
+                }
+                figure >> circles;
+                for (std::size_t i = 0; i < circles; ++i) {
+                    figure >> a >> b >> c;
+                    cairo_new_sub_path(cr);
+                    cairo_arc(cr, a, -b, c, 0, 2 * M_PI);
+                }
+                if (fill && circles > 0) {
+                    cairo_set_source_rgb(cr, gray, gray, gray);
+                    cairo_fill_preserve(cr);
+                }
+                if (stroke) {
+                    for (std::size_t i = 0; i < segments; ++i) {
+                        cairo_move_to(cr, points[4 * i], -points[4 * i + 1]);
+                        cairo_line_to(cr, points[4 * i + 2], -points[4 * i + 3]);
+                    }
+                    cairo_set_source_rgb(cr, 0, 0, 0);
+                    cairo_stroke_preserve(cr);
+                }
+                cairo_new_path(cr);
+                break;
+            }
             case 'q':
                 cairo_save(cr);
                 grays.push_back(gray);

@@ -4,8 +4,8 @@
 //   chart_ops INPUT.qbml OPS.txt
 //
 // Lines: "F file size", "G gray" (fill), "T x y text", "C x y text" (centred), "L x1 y1 x2 y2",
-// "R x y w h stroke fill", "O x y r stroke fill", "q", "Q", "P" (next page), first "S width
-// height".
+// "R x y w h stroke fill", "O x y r stroke fill", "X stroke fill n x1 y1 x2 y2 ... m x y r ..."
+// (a figure of n segments and m circles), "q", "Q", "P" (next page), first "S width height".
 
 #include <cstdio>
 #include <fstream>
@@ -59,6 +59,18 @@ int main(int argc, char** argv) {
                 case Kind::Circle:
                     out << "O " << x + op.a << ' ' << y + op.b << ' ' << op.c << ' ' << op.stroke
                         << ' ' << op.fill << '\n';
+                    break;
+                case Kind::Figure:
+                    out << "X " << op.stroke << ' ' << op.fill << ' ' << op.figure->segments.size();
+                    for (const layout::Figure::Segment& s : op.figure->segments) {
+                        out << ' ' << x + s.x1 << ' ' << y + s.y1 << ' ' << x + s.x2 << ' '
+                            << y + s.y2;
+                    }
+                    out << ' ' << op.figure->circles.size();
+                    for (const layout::Figure::Round& r : op.figure->circles) {
+                        out << ' ' << x + r.x << ' ' << y + r.y << ' ' << r.radius;
+                    }
+                    out << '\n';
                     break;
                 case Kind::FillColor:
                     out << "G " << (op.color == layout::Color::White ? 1 : 0) << '\n';

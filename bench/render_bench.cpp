@@ -71,6 +71,39 @@ void BM_LayoutOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_LayoutOnly)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
+// A chart of many chords: 48 guitar voicings (open, barre and high shapes in turn) over one short
+// section, drawn as tablature lines (0) or as chord boxes (1).
+const Document& manyChords() {
+    static const Document document = [] {
+        const VoicingList shapes[] = {{"x", "3", "2", "0", "1", "0"},
+                                      {"1", "3", "3", "2", "1", "1"},
+                                      {"x", "5", "7", "7", "6", "5"},
+                                      {"x", "x", "0", "2", "3", "2"}};
+        std::vector<ChordPtr> chords;
+        for (int i = 0; i < 48; ++i) {
+            chords.push_back(std::make_shared<Chord>("C" + std::to_string(i),
+                                                     VoicingMap{{"guitar", shapes[i % 4]}}));
+        }
+        return Document(chords, {Section({Block(4, chords[0]), Block(4, chords[1])}, "A")});
+    }();
+    return document;
+}
+
+Style guitarStyle(std::int64_t boxes) {
+    return Style{.guitarChart = boxes != 0 ? GuitarChartStyle::Boxes : GuitarChartStyle::Lines};
+}
+
+void BM_GuitarChart(benchmark::State& state) {
+    const Style chartStyle = guitarStyle(state.range(0));
+    const Renderer renderer(manyChords(), chartStyle);
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        bytes = renderer.stream().size();
+    }
+    state.counters["pdf_kB"] = static_cast<double>(bytes) / 1024;
+}
+BENCHMARK(BM_GuitarChart)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {

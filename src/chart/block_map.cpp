@@ -22,6 +22,10 @@ void PlacingCanvas::circle(double x, double y, double radius, bool stroke, bool 
     target_.circle(x, y, radius, stroke, fill);
 }
 
+void PlacingCanvas::figure(const layout::Figure& figure, bool stroke, bool fill) {
+    target_.figure(figure, stroke, fill);
+}
+
 void PlacingCanvas::translate(double dx, double dy) {
     originX_ += dx;
     originY_ += dy;

@@ -1,5 +1,6 @@
 #include "chart/renderer.h"
 
+#include "chart/chord_boxes.h"
 #include "chart/chord_progression.h"
 #include "chart/guitar_chart.h"
 #include "chart/piano_chart.h"
@@ -126,8 +127,13 @@ layout::ItemList Renderer::items() const {
                                         ? "Guitar chord voicings, capo " + std::to_string(*doc.capo)
                                         : "Guitar chord voicings";
         items.push_back(std::make_unique<Paragraph>(heading, paragraphStyle("Heading")));
-        items.push_back(
-            std::make_unique<GuitarChart>(style, shown.guitar(), shown.guitarSounding()));
+        if (style.guitarChart == GuitarChartStyle::Lines) {
+            items.push_back(
+                std::make_unique<GuitarChart>(style, shown.guitar(), shown.guitarSounding()));
+        } else {
+            items.push_back(
+                std::make_unique<ChordBoxes>(style, shown.guitar(), shown.guitarSounding()));
+        }
     }
     if (instChartCheck(doc.chordList, Instrument::Piano)) {
         PianoChart(style, doc.chordList).checkVoicings();

@@ -3,6 +3,7 @@
 #include "common/text.h"
 #include "document/song_music.h"
 #include "music/chord_names.h"
+#include "music/voicing_table.h"
 
 namespace quillbar {
 
@@ -24,6 +25,21 @@ std::optional<music::Key> namingKey(const Document& document, const ChartView& v
     return key;
 }
 
+// A guitar voicing, read as sounding, as the guitarist fingers it behind the capo: the voicing
+// itself moved down the capo's frets when no string is open or fretted below the capo, else the
+// common voicing of the shape played there (the chord `shapes` names it); nothing when the shape
+// has none either.
+std::optional<VoicingList> fingered(const Chord& chord, const VoicingList& marks, int capo,
+                                    const music::Transposition& shapes) {
+    if (std::optional<VoicingList> moved = music::underCapo(marks, capo)) {
+        return moved;
+    }
+    if (const std::optional<std::string> shape = shapes.name(chord.name)) {
+        return music::suggestGuitarVoicing(*shape);
+    }
+    return std::nullopt;
+}
+
 std::string unmovedNote(const Chord& chord, const VoicingList& marks, int capo) {
     return "The guitar voicing of chord " + chord.name + " (" + join(marks, ",") +
            ") cannot be fingered behind the capo at fret " + std::to_string(capo) +
@@ -34,11 +50,13 @@ std::string unmovedNote(const Chord& chord, const VoicingList& marks, int capo) 
 
 Report chordNameNotes(const Document& document, const ChartView& view) {
     Report report;
-    namingKey(document, view, report);
+    const std::optional<music::Key> key = namingKey(document, view, report);
     if (document.capo) {
+        const music::Transposition shapes =
+            music::capoShapes(key.value_or(music::Key{}), *document.capo);
         for (const ChordPtr& chord : document.chordList) {
             const VoicingList* marks = chord->voicings.find(Instrument::Guitar);
-            if (marks != nullptr && !music::underCapo(*marks, *document.capo)) {
+            if (marks != nullptr && !fingered(*chord, *marks, *document.capo, shapes)) {
                 report.add(unmovedNote(*chord, *marks, *document.capo));
             }
         }
@@ -81,7 +99,7 @@ ShownChords::ShownChords(const Document& document, const ChartView& view) : view
         const std::string sounds = sounding(chord->name);
         std::optional<VoicingList> moved;
         if (capo) {
-            moved = music::underCapo(*marks, *capo);  // else said by chordNameNotes
+            moved = fingered(*chord, *marks, *capo, *shapes_);  // else said by chordNameNotes
         }
         const std::string heading = moved ? shape(chord->name) : sounds;
         if (!moved && heading == chord->name) {

@@ -5,9 +5,12 @@
 // that draws a chord's name (the grid, the guitar and the piano charts) takes it from here; what
 // the names needed to know or could not do, chordNameNotes says.
 //
-// With a capo at fret c the guitar chart shows each voicing moved down c frets, named by its shape
-// (spelled in the shapes' key, music::capoShapes) with the name it sounds as below; a voicing that
-// cannot be fingered behind the capo is drawn as written under the name it sounds as. The grid
+// The song's guitar voicings are what sounds. With a capo at fret c the guitar chart shows each as
+// it is fingered behind the capo, named by its shape (spelled in the shapes' key,
+// music::capoShapes) with the name it sounds as beside it: the voicing moved down c frets when no
+// string is open or fretted below the capo, else the table's voicing of the shape
+// (music::suggestGuitarVoicing). A chord whose shape has neither is drawn as written under the
+// name it sounds as, and chordNameNotes says so. The grid
 // shows "E♭ (C)": the sounding name, then the shape's; or with CapoNames::Shapes the shape's alone.
 // A shape named as it sounds (numbers and numerals read alike in both keys) is named once. Piano
 // voicings are never moved.

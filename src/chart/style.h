@@ -29,6 +29,10 @@ struct PageSize {
 // after it, or the shapes only (the guitarist's own part).
 enum class CapoNames { Both, Shapes };
 
+// How the guitar chart draws the voicings: as chord boxes (a fretboard a chord, dots on the frets)
+// or as lines of tablature (a row a string, the fret numbers along it).
+enum class GuitarChartStyle { Boxes, Lines };
+
 // How a chart shows chord names, and which with a capo: a way of reading the song, never a change
 // of it, and no page setting either. It goes beside the style to whatever draws or describes a
 // chart; the editor keeps it out of the history of changes.
@@ -64,6 +68,7 @@ struct Style {
     double notesFontSize = 12;
     double chordNameFontSize = 18;
     double beatsFontSize = 12;
+    GuitarChartStyle guitarChart = GuitarChartStyle::Boxes;
 
     friend bool operator==(const Style&, const Style&) = default;
 };
@@ -86,6 +91,12 @@ inline const OrderedDict<double> unitDict = {
 inline const OrderedDict<CapoNames> capoNamesDict = {
     {"both", CapoNames::Both},
     {"shapes", CapoNames::Shapes},
+};
+
+// The command line's words for GuitarChartStyle.
+inline const OrderedDict<GuitarChartStyle> guitarChartDict = {
+    {"boxes", GuitarChartStyle::Boxes},
+    {"lines", GuitarChartStyle::Lines},
 };
 
 // The entry named `name`, or nullptr.

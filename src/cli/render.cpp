@@ -251,6 +251,16 @@ void addPageOptions(CLI::App& verb, Style& style) {
                       formatPlainNumber(defaults.lineSpacing) + ")")
               ->type_name("NUMBER"),
           measure(true));
+    check(verb.add_option_function<std::string>(
+                  "--guitar-chart",
+                  [&style](const std::string& name) {
+                      style.guitarChart = *lookup(guitarChartDict, name);
+                  },
+                  "how the guitar chart draws the voicings: as chord boxes or as lines of "
+                  "tablature (default " +
+                      nameOf(guitarChartDict, defaults.guitarChart) + ")")
+              ->type_name(namesOf(guitarChartDict, false)),
+          oneOf(guitarChartDict));
     verb.add_option_function<std::string>(
             "-f,--font", [&style](const std::string& name) { style.font = name; },
             "FreeSans, HelveticaNeue or an installed font's family (default " + defaults.font + ")")

@@ -2,6 +2,8 @@
 
 #include <QMessageBox>
 #include <QScopedValueRollback>
+#include <array>
+#include <utility>
 
 #include "chart/style.h"
 #include "common/text.h"
@@ -21,13 +23,28 @@ enum FieldKey : int {
     LineSpacingKey,
 };
 
+// The guitar chart's styles as the picker lists them.
+const std::array<std::pair<GuitarChartStyle, const char*>, 2> guitarChartLabels = {{
+    {GuitarChartStyle::Boxes, "Chord boxes"},
+    {GuitarChartStyle::Lines, "Tablature lines"},
+}};
+
+int guitarChartIndex(GuitarChartStyle chart) {
+    for (std::size_t i = 0; i < guitarChartLabels.size(); ++i) {
+        if (guitarChartLabels[i].first == chart) {
+            return static_cast<int>(i);
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 PageSettings::Widgets PageSettings::of(Ui::MainWindow& form) {
     return {form.pageSizeComboBox,         form.documentUnitsComboBox, form.leftMarginLineEdit,
             form.rightMarginLineEdit,      form.topMarginLineEdit,     form.bottomMarginLineEdit,
             form.lineSpacingDoubleSpinBox, form.beatWidthLineEdit,     form.fontComboBox,
-            form.includedFontCheckBox};
+            form.includedFontCheckBox,     form.guitarChartComboBox};
 }
 
 PageSettings::PageSettings(const Widgets& widgets, EditingModel& model, QStatusBar& status,
@@ -43,9 +60,21 @@ PageSettings::PageSettings(const Widgets& widgets, EditingModel& model, QStatusB
             style.font = style.useIncludedFont ? "FreeSans" : "HelveticaNeue";
         });
     });
+    connect(ui_.guitarChart, indexChanged, this, [this](int index) {
+        if (index < 0 || static_cast<std::size_t>(index) >= guitarChartLabels.size()) {
+            return;
+        }
+        const GuitarChartStyle chosen = guitarChartLabels[static_cast<std::size_t>(index)].first;
+        fieldEdit("Change Guitar Chart", 0,
+                  [chosen](Document&, Style& style) { style.guitarChart = chosen; });
+    });
     {
         const QScopedValueRollback<bool> hold(filling_, true);
         const Style& style = model.style();
+        for (const auto& [value, label] : guitarChartLabels) {
+            ui_.guitarChart->addItem(label);
+        }
+        ui_.guitarChart->setCurrentIndex(guitarChartIndex(style.guitarChart));
         for (const auto& [name, size] : pageSizeDict) {
             ui_.pageSize->addItem(qt(name));
         }
@@ -178,6 +207,7 @@ void PageSettings::show() {
     ui_.bottomMargin->setText(qt(formatPlainNumber(style.bottomMargin)));
     ui_.beatWidth->setText(qt(formatPlainNumber(style.unitWidth)));
     ui_.includedFont->setChecked(style.useIncludedFont);
+    ui_.guitarChart->setCurrentIndex(guitarChartIndex(style.guitarChart));
 }
 
 void PageSettings::read(const Document& doc, Style& style) const {
@@ -223,6 +253,10 @@ void PageSettings::read(const Document& doc, Style& style) const {
              "These page settings are not numbers and keep their values:", refused.join("\n"));
     }
     style.font = style.useIncludedFont ? "FreeSans" : "HelveticaNeue";
+    if (const int index = ui_.guitarChart->currentIndex();
+        index >= 0 && static_cast<std::size_t>(index) < guitarChartLabels.size()) {
+        style.guitarChart = guitarChartLabels[static_cast<std::size_t>(index)].first;
+    }
 }
 
 }  // namespace quillbar

@@ -1,6 +1,7 @@
 #pragma once
 
-// The Page tab: page size, unit, margins, line spacing, beat width and the included font. Each
+// The Page tab: page size, unit, margins, line spacing, beat width, the included font and how the
+// guitar chart is drawn (chord boxes or tablature lines). Each
 // choice is a live edit of the style; a margin or beat width that is not a number, or a beat width
 // that leaves no room for two bars across the frame, is marked in its field and changes nothing.
 
@@ -31,6 +32,7 @@ class PageSettings : public Room {
         QLineEdit* beatWidth;
         QWidget* font;  // disabled: the included font or the system's
         QCheckBox* includedFont;
+        QComboBox* guitarChart;
     };
     static Widgets of(Ui::MainWindow& form);
 

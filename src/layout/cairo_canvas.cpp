@@ -148,6 +148,28 @@ void CairoCanvas::circle(double x, double y, double radius, bool stroke, bool fi
     fillAndStroke(stroke, fill);
 }
 
+void CairoCanvas::figure(const Figure& figure, bool stroke, bool fill) {
+    cairo_t* cr = cr_.get();
+    // The circles first: a fill covers them alone, the segments being added for the stroke.
+    for (const Figure::Round& round : figure.circles) {
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, round.x, -round.y, round.radius, 0, 2 * M_PI);
+    }
+    if (fill && !figure.circles.empty()) {
+        setColor(cr, fillColor());
+        cairo_fill_preserve(cr);
+    }
+    if (stroke) {
+        for (const Figure::Segment& segment : figure.segments) {
+            cairo_move_to(cr, segment.x1, -segment.y1);
+            cairo_line_to(cr, segment.x2, -segment.y2);
+        }
+        setColor(cr, Color::Black);
+        cairo_stroke_preserve(cr);
+    }
+    cairo_new_path(cr);
+}
+
 void CairoCanvas::translate(double dx, double dy) {
     cairo_translate(cr_.get(), dx, -dy);
 }

@@ -17,6 +17,17 @@ const Font& Canvas::font() const {
     return *state_.font;
 }
 
+void Canvas::figure(const Figure& figure, bool stroke, bool fill) {
+    if (stroke) {
+        for (const Figure::Segment& segment : figure.segments) {
+            line(segment.x1, segment.y1, segment.x2, segment.y2);
+        }
+    }
+    for (const Figure::Round& round : figure.circles) {
+        circle(round.x, round.y, round.radius, stroke, fill);
+    }
+}
+
 void Canvas::setFillColor(Color color) {
     state_.fill = color;
     fillColorChanged();

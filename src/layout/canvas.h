@@ -13,6 +13,24 @@ namespace quillbar::layout {
 
 enum class Color { Black, White };
 
+// Straight segments and circles drawn together: one stroke, or one fill, for them all. A drawing
+// of many small pieces (a chord box's strings and frets, its dots) costs a PDF one path this way,
+// where a line() a piece costs one each.
+struct Figure {
+    struct Segment {
+        double x1, y1, x2, y2;
+        friend bool operator==(const Segment&, const Segment&) = default;
+    };
+    struct Round {
+        double x, y, radius;
+        friend bool operator==(const Round&, const Round&) = default;
+    };
+    std::vector<Segment> segments;  // stroked, never filled
+    std::vector<Round> circles;
+
+    friend bool operator==(const Figure&, const Figure&) = default;
+};
+
 class Canvas {
   public:
     virtual ~Canvas() = default;
@@ -33,6 +51,9 @@ class Canvas {
                       bool fill = false) = 0;
     virtual void circle(double x, double y, double radius, bool stroke = true,
                         bool fill = false) = 0;
+    // Looks as line() for each segment, when `stroke`, and circle() for each circle would, where
+    // no two pieces overlap.
+    virtual void figure(const Figure& figure, bool stroke, bool fill);
 
     void setFillColor(Color color);
     Color fillColor() const { return state_.fill; }

@@ -90,6 +90,12 @@ void ImageCanvas::circle(double x, double y, double radius, bool stroke, bool fi
     }
 }
 
+void ImageCanvas::figure(const Figure& figure, bool stroke, bool fill) {
+    if (drawing()) {
+        CairoCanvas::figure(figure, stroke, fill);
+    }
+}
+
 void ImageCanvas::endPage() {
     check();
     if (drawing()) {

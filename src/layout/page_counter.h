@@ -13,6 +13,7 @@ class PageCounter : public Canvas {
     void line(double, double, double, double) override {}
     void rect(double, double, double, double, bool, bool) override {}
     void circle(double, double, double, bool, bool) override {}
+    void figure(const Figure&, bool, bool) override {}
     void translate(double, double) override {}
     void showPage() override { ++pages_; }
     int pages() const { return pages_; }

@@ -36,6 +36,12 @@ void RecordingCanvas::circle(double x, double y, double radius, bool stroke, boo
     op.a = x, op.b = y, op.c = radius, op.stroke = stroke, op.fill = fill;
 }
 
+void RecordingCanvas::figure(const Figure& figure, bool stroke, bool fill) {
+    DrawOp& op = add(DrawOp::Kind::Figure);
+    op.figure = std::make_shared<const Figure>(figure);
+    op.stroke = stroke, op.fill = fill;
+}
+
 void RecordingCanvas::translate(double dx, double dy) {
     DrawOp& op = add(DrawOp::Kind::Translate);
     op.a = dx, op.b = dy;
@@ -99,6 +105,9 @@ void RecordingCanvas::replay(Canvas& target) const {
                 break;
             case DrawOp::Kind::Circle:
                 target.circle(op.a, op.b, op.c, op.stroke, op.fill);
+                break;
+            case DrawOp::Kind::Figure:
+                target.figure(*op.figure, op.stroke, op.fill);
                 break;
             case DrawOp::Kind::FillColor:
                 target.setFillColor(op.color);

@@ -3,6 +3,7 @@
 // A canvas that records every call with its coordinates, for exact geometry tests and for
 // replaying a drawing onto another canvas. Widths come from the real registered fonts.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ struct DrawOp {
         Line,
         Rect,
         Circle,
+        Figure,
         FillColor,
         Save,
         Restore,
@@ -26,9 +28,10 @@ struct DrawOp {
     };
     Kind kind;
     // String: x, y; Line: x1, y1, x2, y2; Rect: x, y, width, height; Circle: x, y, radius;
-    // Translate: dx, dy; SetFont: size in a.
+    // Translate: dx, dy; SetFont: size in a; Figure: its pieces in `figure`.
     double a = 0, b = 0, c = 0, d = 0;
     bool stroke = false, fill = false;
+    std::shared_ptr<const Figure> figure;
     std::string text;  // drawn text, or the font name for SetFont
     Color color = Color::Black;
     // The origin in page coordinates when the call was made (the sum of the translations).
@@ -42,6 +45,7 @@ class RecordingCanvas : public Canvas {
     void line(double x1, double y1, double x2, double y2) override;
     void rect(double x, double y, double width, double height, bool stroke, bool fill) override;
     void circle(double x, double y, double radius, bool stroke, bool fill) override;
+    void figure(const Figure& figure, bool stroke, bool fill) override;
     void translate(double dx, double dy) override;
     void showPage() override;
 

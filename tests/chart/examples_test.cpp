@@ -42,7 +42,7 @@ const test::PdfLine* at(const test::PdfPage& page, const std::string& text, doub
 }
 
 TEST(Examples, RenderEveryChordNameBeatNumberAndHeadingInPlace) {
-    const Style style;
+    const Style style{.guitarChart = GuitarChartStyle::Lines};
     const double left = 10 * mm;
     const double b = 10 * mm;
     const std::pair<const char*, std::size_t> cases[] = {

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "chart/chord_boxes.h"
 #include "chart/chord_progression.h"
 #include "chart/guitar_chart.h"
 #include "chart/piano_chart.h"
 #include "chart/renderer.h"
 #include "common/error.h"
+#include "formats/chordpro/reader.h"
 #include "layout/recording_canvas.h"
+#include "music/voicing_table.h"
 
 namespace quillbar {
 namespace {
@@ -48,8 +51,9 @@ struct Drawn {
     Texts grid;
 };
 
+// Drawn with the guitar chart as lines of tablature, whose texts read row by row.
 Drawn render(const Document& document, const ChartView& view) {
-    const Style style;
+    const Style style{.guitarChart = GuitarChartStyle::Lines};
     Drawn result;
     for (const auto& item : Renderer(document, style, view).items()) {
         if (auto* paragraph = dynamic_cast<layout::Paragraph*>(item.get())) {
@@ -66,15 +70,19 @@ Drawn render(const Document& document, const ChartView& view) {
     return result;
 }
 
-// A song in E♭ played with the capo at fret 3: E♭ fingered as a C shape; B♭7's voicing has a
-// string below the capo and stays as written.
+// A song in E♭ played with the capo at fret 3: E♭'s voicing moved down three frets is a C shape;
+// B♭7's has a string below the capo, and is fingered as the common G7 shape; A♭/C's too, but a
+// slash chord has no common shape: it stays as written.
 Document capoSong() {
     const ChordPtr eFlat =
         chord("E♭", {{"guitar", {"x", "6", "5", "3", "4", "3"}}, {"piano", {"E♭", "G", "B♭"}}});
     const ChordPtr bFlat7 = chord("B♭7", {{"guitar", {"x", "1", "3", "1", "3", "1"}}});
+    const ChordPtr aFlatOverC = chord("A♭/C", {{"guitar", {"x", "3", "1", "1", "1", "x"}}});
     const ChordPtr noChord = chord("N.C.");
-    Document document({eFlat, bFlat7, noChord},
-                      {Section({Block(4, eFlat), Block(4, bFlat7), Block(4, noChord)}, "Verse")});
+    Document document(
+        {eFlat, bFlat7, aFlatOverC, noChord},
+        {Section({Block(4, eFlat), Block(4, bFlat7), Block(4, aFlatOverC), Block(4, noChord)},
+                 "Verse")});
     document.key = music::parseSongKey("E♭");
     document.capo = 3;
     return document;
@@ -83,32 +91,146 @@ Document capoSong() {
 TEST(ShownChords, CapoShowsShapesInTheGuitarChartAndBothNamesInTheGrid) {
     const Document document = capoSong();
     const Drawn both = render(document, ChartView{});
-    // Row by row from the high e string: E♭'s column is x,3,2,0,1,0 headed C, sounding E♭.
-    EXPECT_EQ(both.guitar, (Texts{"0", "1", "1", "3", "0", "1", "2", "3", "3", "1", "x", "x", "C",
-                                  "B♭7", "E♭", ""}));
+    // Row by row from the high e string: E♭'s column is x,3,2,0,1,0 headed C, sounding E♭;
+    // B♭7's 3,2,0,0,0,1 headed G7; A♭/C's as written, under its sounding name alone.
+    const Texts strings = {"0", "1", "x", "1", "0", "1", "0", "0", "1",
+                           "2", "0", "1", "3", "2", "3", "x", "3", "x"};
+    Texts names = strings;
+    names.insert(names.end(), {"C", "G7", "A♭/C", "E♭", "B♭7", ""});
+    EXPECT_EQ(both.guitar, names);
     EXPECT_EQ(both.piano, Texts{"E♭"});  // never moved
-    EXPECT_EQ(both.grid, (Texts{"E♭ (C)", "B♭7 (G7)", "N.C."}));
+    EXPECT_EQ(both.grid, (Texts{"E♭ (C)", "B♭7 (G7)", "A♭/C (F/A)", "N.C."}));
     EXPECT_EQ(both.headings.front(), "Guitar chord voicings, capo 3");
     const Report notes = chordNameNotes(document, ChartView{});
     EXPECT_EQ(notes.notes,
-              Texts{"The guitar voicing of chord B♭7 (x,1,3,1,3,1) cannot be fingered behind "
+              Texts{"The guitar voicing of chord A♭/C (x,3,1,1,1,x) cannot be fingered behind "
                     "the capo at fret 3: it is drawn as written."});
 
     // The guitarist's own part: the shapes alone.
     const Drawn shapes = render(document, ChartView{.capoNames = CapoNames::Shapes});
-    EXPECT_EQ(shapes.guitar,
-              (Texts{"0", "1", "1", "3", "0", "1", "2", "3", "3", "1", "x", "x", "C", "B♭7"}));
+    names = strings;
+    names.insert(names.end(), {"C", "G7", "A♭/C"});
+    EXPECT_EQ(shapes.guitar, names);
     EXPECT_EQ(shapes.piano, Texts{"E♭"});
-    EXPECT_EQ(shapes.grid, (Texts{"C", "G7", "N.C."}));
+    EXPECT_EQ(shapes.grid, (Texts{"C", "G7", "F/A", "N.C."}));
 
     // Numbers read alike in the sounding key and the shapes' key: each chord is named once.
     const Drawn numbers = render(document, ChartView{.names = music::NameStyle::Nashville});
-    EXPECT_EQ(numbers.grid, (Texts{"1", "5⁷", "N.C."}));
-    EXPECT_EQ(Texts(numbers.guitar.end() - 2, numbers.guitar.end()), (Texts{"1", "5⁷"}));
+    EXPECT_EQ(numbers.grid, (Texts{"1", "5⁷", "4/6", "N.C."}));
+    EXPECT_EQ(Texts(numbers.guitar.end() - 3, numbers.guitar.end()), (Texts{"1", "5⁷", "4/6"}));
     EXPECT_EQ(numbers.piano, Texts{"1"});
 
     const Drawn jazz = render(document, ChartView{.names = music::NameStyle::Jazz});
-    EXPECT_EQ(jazz.grid, (Texts{"E♭ (C)", "B♭7 (G7)", "N.C."}));
+    EXPECT_EQ(jazz.grid, (Texts{"E♭ (C)", "B♭7 (G7)", "A♭/C (F/A)", "N.C."}));
+}
+
+// The chord boxes a song's default render draws: each shape's name, the name it sounds as beside
+// it, and its marks.
+struct Box {
+    std::string name;
+    std::string sounds;
+    VoicingList marks;
+    friend bool operator==(const Box&, const Box&) = default;
+};
+
+std::vector<Box> boxes(const Document& document) {
+    const Style style;
+    std::vector<Box> found;
+    for (const auto& item : Renderer(document, style).items()) {
+        if (const auto* chart = dynamic_cast<ChordBoxes*>(item.get())) {
+            for (std::size_t i = 0; i < chart->chords.size(); ++i) {
+                found.push_back({chart->chords[i]->name,
+                                 chart->soundingNames.empty() ? "" : chart->soundingNames[i],
+                                 *chart->chords[i]->voicings.find(Instrument::Guitar)});
+            }
+        }
+    }
+    return found;
+}
+
+Texts gridNames(const Document& document) {
+    Texts names;
+    for (const auto& item : Renderer(document, Style{}).items()) {
+        if (auto* grid = dynamic_cast<ChordProgression*>(item.get())) {
+            const Texts drawnNames = drawn(*grid, Style{}.chordNameFontSize);
+            names.insert(names.end(), drawnNames.begin(), drawnNames.end());
+        }
+    }
+    return names;
+}
+
+// The song's voicings are what sounds; behind the capo each is fingered as its shape: moved down
+// the capo's frets when it can be, else the common voicing of the shape, and said only when the
+// shape has none.
+TEST(ShownChords, TheCapoFingersEachVoicingAsItsShape) {
+    struct Case {
+        const char* what;
+        Document document;
+        std::vector<Box> boxes;
+        Texts grid;
+        Texts notes;
+    };
+    // A song in F with the capo at fret 3, its voicings the table's (open chords and barres that
+    // sound F, C, B♭ and Dm): played as D, A, G and Bm shapes.
+    Document inF([] {
+        std::vector<ChordPtr> list;
+        for (const char* name : {"F", "C", "B♭", "Dm"}) {
+            list.push_back(chord(name, {{"guitar", *music::suggestGuitarVoicing(name)}}));
+        }
+        return list;
+    }());
+    inF.sectionList = {Section({Block(4, inF.chordList[0]), Block(4, inF.chordList[1]),
+                                Block(4, inF.chordList[2]), Block(4, inF.chordList[3])},
+                               "A")};
+    inF.key = music::parseSongKey("F");
+    inF.capo = 3;
+
+    // A ChordPro song's own diagrams, read as sounding: Dm up the neck moves down the capo's two
+    // frets to a Cm shape; the open Am is fingered as the Gm barre.
+    Report read;
+    const Document ferry = readChordPro(
+        "{title: Night Ferry}\n{key: Dm}\n{capo: 2}\n"
+        "{define: Dm base-fret 5 frets x 1 3 3 2 1}\n{define: Am frets x 0 2 2 1 0}\n"
+        "[Dm]Over the [Am]water\n",
+        "ferry.cho", read);
+
+    // An open-string voicing whose shape the table has no voicing for: said once, however often
+    // the chord is played, and drawn as written under the name it sounds as.
+    const ChordPtr sharpNine = chord("E7♯9", {{"guitar", {"0", "7", "6", "7", "8", "0"}}});
+    const ChordPtr a = chord("A", {{"guitar", {"x", "0", "2", "2", "2", "0"}}});
+    Document hendrix({sharpNine, a}, {Section({Block(4, sharpNine), Block(4, a)}, "A"),
+                                      Section({Block(4, sharpNine)}, "B")});
+    hendrix.key = music::parseSongKey("E");
+    hendrix.capo = 2;
+
+    const Case cases[] = {
+        {"F with the capo at 3",
+         inF,
+         {{"D", "F", {"x", "x", "0", "2", "3", "2"}},
+          {"A", "C", {"x", "0", "2", "2", "2", "0"}},
+          {"G", "B♭", {"3", "2", "0", "0", "0", "3"}},
+          {"Bm", "Dm", {"x", "2", "4", "4", "3", "2"}}},
+         {"F (D)", "C (A)", "B♭ (G)", "Dm (Bm)"},
+         {}},
+        {"ChordPro's own diagrams",
+         ferry,
+         {{"Cm", "Dm", {"x", "3", "5", "5", "4", "3"}},
+          {"Gm", "Am", {"3", "5", "5", "3", "3", "3"}}},
+         {"Dm (Cm)", "Am (Gm)"},
+         {}},
+        {"no shape",
+         hendrix,
+         {{"E7♯9", "", {"0", "7", "6", "7", "8", "0"}}, {"G", "A", {"3", "2", "0", "0", "0", "3"}}},
+         {"E7♯9 (D7♯9)", "A (G)", "E7♯9 (D7♯9)"},
+         {"The guitar voicing of chord E7♯9 (0,7,6,7,8,0) cannot be fingered behind the capo at "
+          "fret 2: it is drawn as written."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(boxes(c.document), c.boxes);
+        EXPECT_EQ(gridNames(c.document), c.grid);
+        EXPECT_EQ(chordNameNotes(c.document, ChartView{}).notes, c.notes);
+    }
 }
 
 TEST(ShownChords, EveryChartShowsTheStylesNames) {

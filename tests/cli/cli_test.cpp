@@ -972,7 +972,7 @@ TEST(CliRender, RefusesPicturesItCannotWriteAndLeavesNothing) {
 
 TEST(CliRender, ShowsProgressOfALongRenderOnATerminalOnly) {
     TempDir dir;
-    // A5 with wide margins: ten pages. `script` gives the program a terminal and prints what
+    // A5 with wide margins: nine pages. `script` gives the program a terminal and prints what
     // it writes there.
     const std::vector<std::string> render{cli,
                                           "render",
@@ -990,9 +990,9 @@ TEST(CliRender, ShowsProgressOfALongRenderOnATerminalOnly) {
     }
     const auto onTerminal = run("/usr/bin/script", {"-qec", command, "/dev/null"});
     ASSERT_EQ(onTerminal.exitCode, 0) << onTerminal.out;
-    EXPECT_NE(onTerminal.out.find("\r[page 1/10]"), std::string::npos) << onTerminal.out;
-    EXPECT_NE(onTerminal.out.find("\r[page 10/10]"), std::string::npos);
-    EXPECT_TRUE(std::filesystem::exists(dir / "page-10.png"));
+    EXPECT_NE(onTerminal.out.find("\r[page 1/9]"), std::string::npos) << onTerminal.out;
+    EXPECT_NE(onTerminal.out.find("\r[page 9/9]"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(dir / "page-9.png"));
 
     const auto offTerminal = run(cli, {render.begin() + 1, render.end()});
     ASSERT_EQ(offTerminal.exitCode, 0) << offTerminal.err;

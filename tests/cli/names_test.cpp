@@ -24,14 +24,17 @@ bool holds(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
-// A song in E♭ with the capo at fret 3; B♭7's voicing has strings below the capo.
+// A song in E♭ with the capo at fret 3; B♭7's voicing has strings below the capo (it is fingered
+// as the common G7 shape), and so has A♭/C's, a slash chord the table has no shape for.
 const char* const capoSong =
     "<quillbar><title>Harbour Lights</title><key>E♭</key><capo>3</capo><chords>"
     "<chord><name>E♭</name><voicing instrument=\"guitar\">x,6,5,3,4,3</voicing>"
     "<voicing instrument=\"piano\">E♭,G,B♭</voicing></chord>"
     "<chord><name>B♭7</name><voicing instrument=\"guitar\">x,1,3,1,3,1</voicing></chord>"
+    "<chord><name>A♭/C</name><voicing instrument=\"guitar\">x,3,1,1,1,x</voicing></chord>"
     "</chords><section name=\"Verse\"><block><length>4</length><chord>E♭</chord></block>"
-    "<block><length>4</length><chord>B♭7</chord></block></section></quillbar>";
+    "<block><length>4</length><chord>B♭7</chord></block><block><length>4</length>"
+    "<chord>A♭/C</chord></block></section></quillbar>";
 
 // A song that sets no key: its names are numbered in the key of its first chord, G.
 const char* const keylessSong =
@@ -88,10 +91,10 @@ TEST(CliNames, ShowsTheCapoShapesOrTheShapesAlone) {
     writeText(song, capoSong);
     const auto output = dir / "out.pdf";
     const std::string note = song +
-                             ": The guitar voicing of chord B♭7 (x,1,3,1,3,1) cannot be fingered "
+                             ": The guitar voicing of chord A♭/C (x,3,1,1,1,x) cannot be fingered "
                              "behind the capo at fret 3: it is drawn as written.\n";
 
-    auto result = run(cli, {"render", song, output.string()});
+    auto result = run(cli, {"render", song, output.string(), "--guitar-chart", "lines"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.err, note);
     std::string text = pdfText(readText(output));
@@ -99,7 +102,8 @@ TEST(CliNames, ShowsTheCapoShapesOrTheShapesAlone) {
         EXPECT_TRUE(holds(text, shown)) << shown << " in:\n" << text;
     }
 
-    result = run(cli, {"render", song, output.string(), "--capo-names", "shapes"});
+    result = run(cli, {"render", song, output.string(), "--capo-names", "shapes", "--guitar-chart",
+                       "lines"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     text = pdfText(readText(output));
     EXPECT_FALSE(holds(text, "(C)")) << text;
@@ -107,8 +111,19 @@ TEST(CliNames, ShowsTheCapoShapesOrTheShapesAlone) {
     EXPECT_TRUE(holds(text, "G7")) << text;
     EXPECT_TRUE(holds(text, "E♭")) << text;  // the piano chart's, never moved
 
+    // Chord boxes, the default, name each shape with the name it sounds as beside it.
+    result = run(cli, {"render", song, output.string()});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, note);
+    text = pdfText(readText(output));
+    for (const char* shown : {"(E♭)", "(B♭7)", "G7", "A♭/C", "capo 3"}) {
+        EXPECT_TRUE(holds(text, shown)) << shown << " in:\n" << text;
+    }
+    EXPECT_FALSE(holds(text, "Sounds")) << text;
+
     // Pictures draw the same names; numerals read alike in both keys, so each is named once.
-    result = run(cli, {"render", song, (dir / "out.svg").string(), "--names", "roman"});
+    result = run(cli, {"render", song, (dir / "out.svg").string(), "--names", "roman",
+                       "--guitar-chart", "lines"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const std::string svg = readText(dir / "out.svg");
     EXPECT_TRUE(holds(svg, ">V7<")) << svg;
@@ -134,6 +149,8 @@ TEST(CliNames, BooksShowTheNamesAndRefuseOtherWords) {
          "Option --names needs written, jazz, nashville or roman, not \"Jazz\""},
         {{"book", "x.pdf", song, "--capo-names", "sounding"},
          "Option --capo-names needs both or shapes, not \"sounding\""},
+        {{"render", song, "x.pdf", "--guitar-chart", "tab"},
+         "Option --guitar-chart needs boxes or lines, not \"tab\""},
     };
     for (const auto& [args, message] : refused) {
         result = run(cli, args);

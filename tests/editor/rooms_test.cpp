@@ -111,6 +111,17 @@ TEST(Rooms, PageSettingsChangeTheStyleAndMarkWhatTheyRefuse) {
     EXPECT_EQ(bare.model.style().pageSize, (PageSize{612, 792}));
     EXPECT_EQ(bare.undoText(), "Change Page Size");
 
+    // The guitar chart: chord boxes unless tablature lines are chosen, a step undone as any.
+    QComboBox* guitar = bare.form.guitarChartComboBox;
+    EXPECT_EQ(guitar->currentText(), "Chord boxes");
+    guitar->setCurrentText("Tablature lines");
+    EXPECT_EQ(bare.model.style().guitarChart, GuitarChartStyle::Lines);
+    EXPECT_EQ(bare.undoText(), "Change Guitar Chart");
+    bare.model.undoStack().undo();
+    EXPECT_EQ(bare.model.style().guitarChart, GuitarChartStyle::Boxes);
+    room.show();
+    EXPECT_EQ(guitar->currentText(), "Chord boxes");
+
     bare.type(bare.form.leftMarginLineEdit, "abc");
     EXPECT_DOUBLE_EQ(bare.model.style().leftMargin, 10);
     EXPECT_TRUE(bare.marks.marked(bare.form.leftMarginLineEdit));

@@ -82,6 +82,8 @@ TEST(RecordingCanvas, ReplaysOntoAnotherCanvas) {
     recording.restoreState();
     recording.showPage();
     recording.rect(1, 2, 3, 4, true, false);
+    const Figure figure{{{1, 2, 3, 4}}, {{5, 6, 1}}};
+    recording.figure(figure, false, true);
     const auto centred = recording.ops(DrawOp::Kind::CentredString);
     ASSERT_EQ(centred.size(), 1u);
     EXPECT_DOUBLE_EQ(centred[0].originX, 5);
@@ -95,6 +97,11 @@ TEST(RecordingCanvas, ReplaysOntoAnotherCanvas) {
         EXPECT_EQ(copy.ops()[i].kind, recording.ops()[i].kind);
         EXPECT_DOUBLE_EQ(copy.ops()[i].a, recording.ops()[i].a);
     }
+    const DrawOp& copied = copy.ops().back();
+    ASSERT_EQ(copied.kind, DrawOp::Kind::Figure);
+    EXPECT_EQ(*copied.figure, figure);
+    EXPECT_TRUE(copied.fill);
+    EXPECT_FALSE(copied.stroke);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -89,6 +90,45 @@ class Png {
     };
     std::unique_ptr<cairo_surface_t, Deleter> surface_;
 };
+
+// A figure's pieces drawn together look as they do drawn one by one: on any canvas, which draws
+// them one by one unless it knows better, and on cairo's, which strokes and fills them at once.
+TEST(Canvas, DrawsAFigureAsItsPieces) {
+    const Figure figure{{{10, 10, 90, 10}, {10, 30, 10, 90}, {30, 40, 80, 85}},
+                        {{60, 25, 6}, {25, 70, 4}}};
+    for (const auto& [stroke, fill] : {std::pair{true, false}, {false, true}, {true, true}}) {
+        RecordingCanvas pieces;
+        pieces.Canvas::figure(figure, stroke, fill);
+        std::vector<DrawOp::Kind> kinds;
+        for (const DrawOp& op : pieces.ops()) {
+            kinds.push_back(op.kind);
+            EXPECT_EQ(op.stroke, op.kind == DrawOp::Kind::Circle && stroke);
+            EXPECT_EQ(op.fill, op.kind == DrawOp::Kind::Circle && fill);
+        }
+        using Kind = DrawOp::Kind;
+        const std::vector<Kind> expected =
+            stroke ? std::vector{Kind::Line, Kind::Line, Kind::Line, Kind::Circle, Kind::Circle}
+                   : std::vector{Kind::Circle, Kind::Circle};
+        EXPECT_EQ(kinds, expected);
+
+        ImageCanvas together(100, 100, 144);
+        together.figure(figure, stroke, fill);
+        ImageCanvas apart(100, 100, 144);
+        pieces.replay(apart);
+        const Png one(together.finish().at(0));
+        const Png other(apart.finish().at(0));
+        // Stroked together, neighbouring edges may be smoothed a shade apart; nothing more.
+        int most = 0;
+        for (int y = 0; y < one.height(); ++y) {
+            for (int x = 0; x < one.width(); ++x) {
+                most = std::max(most, std::abs(one.grey(x, y) - other.grey(x, y)));
+            }
+        }
+        EXPECT_LE(most, 16) << stroke << fill;
+        EXPECT_GT(one.darkPixels(), 600);
+        EXPECT_NEAR(one.darkPixels(), other.darkPixels(), 5) << stroke << fill;
+    }
+}
 
 TEST(PngPictures, AreThePageAtTheResolutionAskedWhiteWithTheChartDrawn) {
     const Document document = example("paper-lanterns.qbml");
