@@ -122,6 +122,12 @@ void PixelCanvas::circle(double x, double y, double radius, bool stroke, bool fi
     }
 }
 
+void PixelCanvas::figure(const Figure& figure, bool stroke, bool fill) {
+    if (current_ != nullptr) {
+        CairoCanvas::figure(figure, stroke, fill);
+    }
+}
+
 void PixelCanvas::translate(double dx, double dy) {
     if (current_ != nullptr) {
         CairoCanvas::translate(dx, dy);

@@ -33,6 +33,7 @@ class PixelCanvas : public CairoCanvas {
     void line(double x1, double y1, double x2, double y2) override;
     void rect(double x, double y, double width, double height, bool stroke, bool fill) override;
     void circle(double x, double y, double radius, bool stroke, bool fill) override;
+    void figure(const Figure& figure, bool stroke, bool fill) override;
     void translate(double dx, double dy) override;
     void showPage() override;
     bool wantsMore() const override;

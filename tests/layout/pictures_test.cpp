@@ -223,11 +223,14 @@ TEST(PixelPages, AreThePngPagesAndLayOutNoFurtherThanAsked) {
     // Letter is whole points: at 72 dpi both canvases draw a pixel a point.
     Style style;
     style.pageSize = *lookup(pageSizeDict, "Letter");
+    // A guitar voicing puts chord boxes on the first page, which pages after it skip drawing.
+    const auto c =
+        std::make_shared<Chord>("C", VoicingMap{{"guitar", {"x", "3", "2", "0", "1", "0"}}});
     std::vector<Section> sections;
     for (int i = 0; i < 12; ++i) {
-        sections.emplace_back(std::vector<Block>(16, Block(4)), "Part " + std::to_string(i + 1));
+        sections.emplace_back(std::vector<Block>(16, Block(4, c)), "Part " + std::to_string(i + 1));
     }
-    const Document document({}, sections, "Pixels");
+    const Document document({c}, sections, "Pixels");
     const Renderer renderer(document, style);
     PictureOptions options;
     options.dpi = 72;
