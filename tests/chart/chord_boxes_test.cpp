@@ -83,8 +83,14 @@ TEST(ChordBoxes, DrawsABoxWithItsDotsOpenAndMutedStringsAndName) {
     EXPECT_TRUE(hasSegment(drawn.strokes, left - h, marks - h, left + h, marks + h));
     EXPECT_TRUE(hasSegment(drawn.strokes, left - h, marks + h, left + h, marks - h));
     // Rings over the open A and e strings.
-    EXPECT_EQ(drawn.strokes.circles, (std::vector<Figure::Round>{{stringX(1), marks, 1 * mm},
-                                                                 {stringX(5), marks, 1 * mm}}));
+    // Near, not equal: compilers may round the last bit of a string's place differently.
+    ASSERT_EQ(drawn.strokes.circles.size(), 2u);
+    const int open[] = {1, 5};
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_NEAR(drawn.strokes.circles[i].x, stringX(open[i]), 1e-9);
+        EXPECT_NEAR(drawn.strokes.circles[i].y, marks, 1e-9);
+        EXPECT_NEAR(drawn.strokes.circles[i].radius, 1 * mm, 1e-9);
+    }
     // A dot in the middle of each fretted space: D and G at the second fret, B at the first.
     const auto dotY = [&](int fret) { return nut - (fret - 0.5) * 3.5 * mm; };
     ASSERT_EQ(drawn.dots.circles.size(), 3u);
