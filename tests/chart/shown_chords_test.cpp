@@ -150,9 +150,11 @@ std::vector<Box> boxes(const Document& document) {
 
 Texts gridNames(const Document& document) {
     Texts names;
-    for (const auto& item : Renderer(document, Style{}).items()) {
+    // The items refer to the style they were made with: it outlives them here.
+    const Style style;
+    for (const auto& item : Renderer(document, style).items()) {
         if (auto* grid = dynamic_cast<ChordProgression*>(item.get())) {
-            const Texts drawnNames = drawn(*grid, Style{}.chordNameFontSize);
+            const Texts drawnNames = drawn(*grid, style.chordNameFontSize);
             names.insert(names.end(), drawnNames.begin(), drawnNames.end());
         }
     }
