@@ -143,6 +143,17 @@ struct ShownViewer {
     }
 };
 
+// The charts and views the preview's figures are taken on: the medium chart at its top, the
+// 116-page chart at its top and on page 60.
+void inViewCases(benchmark::internal::Benchmark* bench) {
+    bench->ArgNames({"size", "page"})
+        ->Args({0, 0})
+        ->Args({1, 0})
+        ->Args({1, 60})
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+}
+
 // Size 0 medium, 1 long; the view at the top or on a page of the chart.
 void BM_EditToPixels(benchmark::State& state) {
     const int size = static_cast<int>(state.range(0));
@@ -162,13 +173,7 @@ void BM_EditToPixels(benchmark::State& state) {
     }
     state.counters["pages"] = shown.viewer.pageCount();
 }
-BENCHMARK(BM_EditToPixels)
-    ->ArgNames({"size", "page"})
-    ->Args({0, 0})
-    ->Args({1, 0})
-    ->Args({1, 60})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_EditToPixels)->Apply(inViewCases);
 
 // The pages a viewer of that size shows with the view on `page` (0: at the top): their indexes
 // and pixel sizes.
@@ -214,13 +219,7 @@ void BM_BareFirstPage(benchmark::State& state) {
     }
     state.counters["pages_in_view"] = static_cast<double>(images.size());
 }
-BENCHMARK(BM_BareFirstPage)
-    ->ArgNames({"size", "page"})
-    ->Args({0, 0})
-    ->Args({1, 0})
-    ->Args({1, 60})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_BareFirstPage)->Apply(inViewCases);
 
 // The way the preview once went, with nothing around it: the whole chart rendered to a PDF in
 // memory, MuPDF opening it and drawing the pages in view at the same size.
@@ -244,13 +243,7 @@ void BM_BareRenderAndRaster(benchmark::State& state) {
     }
     state.counters["pages_in_view"] = static_cast<double>(images.size());
 }
-BENCHMARK(BM_BareRenderAndRaster)
-    ->ArgNames({"size", "page"})
-    ->Args({0, 0})
-    ->Args({1, 0})
-    ->Args({1, 60})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_BareRenderAndRaster)->Apply(inViewCases);
 
 // Calls `type` every 30 ms for two seconds, then waits until `idle`. A 1 ms precise timer on the
 // UI thread meanwhile measures the longest it waited for its turn: the longest the UI thread was

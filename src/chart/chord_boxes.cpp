@@ -7,24 +7,12 @@
 #include "common/error.h"
 #include "layout/canvas.h"
 #include "layout/paragraph.h"
+#include "music/transpose.h"
 
 namespace quillbar {
 
-namespace {
-
-constexpr int highestFret = 24;
-
-// The fret a mark stands for (0 for an open string), or nothing when it is no fret.
-std::optional<int> fretOf(const std::string& mark) {
-    if (mark.empty() || mark.size() > 2 ||
-        !std::all_of(mark.begin(), mark.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-        return std::nullopt;
-    }
-    const int fret = std::stoi(mark);
-    return fret <= highestFret ? std::optional<int>(fret) : std::nullopt;
-}
-
-}  // namespace
+using music::fretOf;
+using music::highestFret;
 
 int ChordBoxes::stretch(const VoicingList& marks) {
     int low = highestFret + 1;

@@ -23,17 +23,9 @@ constexpr double kMaxZoom = 6;
 // images; every other page drops its image.
 constexpr int kNearPages = 2;
 
-// For the bodies of slots and event handlers: an exception must not reach Qt. The only one
-// possible here is running out of memory, and the next resize, scroll or PDF tries again.
-template <typename F>
-void guarded(F&& work) noexcept {
-    try {
-        work();
-    } catch (const std::exception&) {
-    }
-}
-
 }  // namespace
+
+using preview::guarded;
 
 PDFViewer::PDFViewer(QWidget* parent)
     : QScrollArea(parent),

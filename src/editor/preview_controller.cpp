@@ -28,19 +28,7 @@ struct PreviewController::Job {
     preview::PdfResult written;
 };
 
-namespace {
-
-// For the bodies of slots: an exception must not reach Qt. The only one possible here is running
-// out of memory while swapping pages in; the next change tries again.
-template <typename F>
-void guarded(F&& work) noexcept {
-    try {
-        work();
-    } catch (const std::exception&) {
-    }
-}
-
-}  // namespace
+using preview::guarded;
 
 PreviewController::PreviewController(const EditingModel& model, PDFViewer& viewer, QObject* parent)
     : QObject(parent), model_(model), viewer_(viewer) {
@@ -111,31 +99,31 @@ quint64 PreviewController::takeOver() {
 }
 
 std::optional<QString> PreviewController::renderNow() {
-    const quint64 revision = takeOver();
-    try {
-        BlockMap blocks;
-        auto pages = preview::ChartPages::layOut(model_.document(), model_.style(),
-                                                 model_.chartView(), blocks);
-        const std::atomic<bool> never{false};
-        const std::optional<QByteArray> pdf = pages->pdf(never);
-        show(std::move(pages), {}, std::move(blocks), revision, &pdf.value());
-    } catch (const std::exception& error) {
-        return QString::fromUtf8(error.what());
-    }
-    return std::nullopt;
+    return layOutNow(true);
 }
 
 std::optional<QString> PreviewController::showNow() {
+    return layOutNow(false);
+}
+
+std::optional<QString> PreviewController::layOutNow(bool withPdf) {
     const quint64 revision = takeOver();
     try {
         BlockMap blocks;
         auto pages = preview::ChartPages::layOut(model_.document(), model_.style(),
                                                  model_.chartView(), blocks);
-        show(std::move(pages), {}, std::move(blocks), revision);
+        std::optional<QByteArray> pdf;
+        if (withPdf) {
+            const std::atomic<bool> never{false};
+            pdf = pages->pdf(never);
+        }
+        show(std::move(pages), {}, std::move(blocks), revision, pdf ? &*pdf : nullptr);
     } catch (const std::exception& error) {
         return QString::fromUtf8(error.what());
     }
-    startNext();
+    if (!withPdf) {
+        startNext();  // the pages in view, then the PDF, in the background
+    }
     return std::nullopt;
 }
 

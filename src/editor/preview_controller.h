@@ -106,6 +106,8 @@ class PreviewController : public QObject {
     void drawn(preview::DrawResult result);
     void announce(quint64 revision);
     // Puts a chart on show; its PDF with it, or to come.
+    // renderNow (with the PDF written here) and showNow (the PDF left to the worker).
+    std::optional<QString> layOutNow(bool withPdf);
     void show(std::shared_ptr<const preview::ChartPages> pages,
               const std::vector<preview::PageImage>& images, BlockMap blocks, quint64 revision,
               const QByteArray* pdf = nullptr);

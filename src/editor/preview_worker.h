@@ -14,6 +14,7 @@
 #include <QSizeF>
 #include <QString>
 #include <atomic>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -25,6 +26,17 @@
 #include "document/document.h"
 
 namespace quillbar::preview {
+
+// For the bodies of the preview's slots and event handlers: an exception must not reach Qt. The
+// only one possible there is running out of memory, and the next change, resize or scroll tries
+// again.
+template <typename F>
+void guarded(F&& work) noexcept {
+    try {
+        work();
+    } catch (const std::exception&) {
+    }
+}
 
 // Pixels around the pages and between two pages, at every zoom.
 constexpr int kMargin = 8;

@@ -8,8 +8,6 @@ namespace quillbar::music {
 
 namespace {
 
-constexpr int highestFret = 24;
-
 int mod(int value, int modulus) {
     return (value % modulus + modulus) % modulus;
 }
@@ -18,7 +16,8 @@ bool isMuted(const std::string& mark) {
     return mark == "x" || mark == "X";
 }
 
-// The fret a mark stands for, or nothing when it is not a fret.
+}  // namespace
+
 std::optional<int> fretOf(const std::string& mark) {
     if (mark.empty() || mark.size() > 2 ||
         !std::all_of(mark.begin(), mark.end(), [](char c) { return c >= '0' && c <= '9'; })) {
@@ -27,8 +26,6 @@ std::optional<int> fretOf(const std::string& mark) {
     const int fret = std::stoi(mark);
     return fret <= highestFret ? std::optional<int>(fret) : std::nullopt;
 }
-
-}  // namespace
 
 Transposition::Transposition(const Key& from, int semitones, Spelling prefer)
     : Transposition(from,

@@ -16,6 +16,13 @@
 
 namespace quillbar::music {
 
+// The highest fret a guitar voicing may name.
+constexpr int highestFret = 24;
+
+// The fret a voicing's mark stands for ("0" an open string, "12"), or nothing when the mark is no
+// fret ("x", "33", "").
+std::optional<int> fretOf(const std::string& mark);
+
 // A target key of the other mode than the song's key: the request itself is wrong.
 class KeyModeError : public Error {
   public:

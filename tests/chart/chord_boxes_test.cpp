@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "chart/guitar_chords.h"
 #include "common/error.h"
 #include "layout/flow.h"
 #include "layout/paragraph.h"
@@ -14,17 +15,8 @@ using layout::DrawOp;
 using layout::Figure;
 using layout::RecordingCanvas;
 
-ChordPtr guitarChord(const std::string& name, VoicingList marks) {
-    return std::make_shared<Chord>(name, VoicingMap{{"guitar", std::move(marks)}});
-}
-
-std::vector<ChordPtr> chords(int n) {
-    std::vector<ChordPtr> list;
-    for (int i = 0; i < n; ++i) {
-        list.push_back(guitarChord("C" + std::to_string(i), {"x", "3", "2", "0", "1", "0"}));
-    }
-    return list;
-}
+using test::guitarChord;
+using test::guitarChords;
 
 // The one figure of each kind a chart draws: the stroked one and the filled one.
 struct Figures {
@@ -205,14 +197,14 @@ TEST(ChordBoxes, FlowsInRowsAcrossTheFrameAndOntoTheNextPage) {
     // Columns: as many 23 mm cells as the frame holds.
     const std::pair<double, int> widths[] = {{190 * mm, 8}, {128 * mm, 5}, {23 * mm, 1}};
     for (const auto& [frame, columns] : widths) {
-        ChordBoxes chart(style, chords(1));
+        ChordBoxes chart(style, guitarChords(1));
         chart.wrap(frame, 0);
         EXPECT_EQ(chart.columns, columns) << frame;
     }
-    ChordBoxes narrow(style, chords(1));
+    ChordBoxes narrow(style, guitarChords(1));
     EXPECT_THROW(narrow.wrap(22.9 * mm, 0), Error);
 
-    ChordBoxes chart(style, chords(20));
+    ChordBoxes chart(style, guitarChords(20));
     const layout::Size size = chart.wrap(190 * mm, 0);
     EXPECT_NEAR(size.width, 8 * 23 * mm, 1e-9);
     EXPECT_NEAR(size.height, 3 * row + 2 * 4 * mm, 1e-9);
@@ -231,7 +223,7 @@ TEST(ChordBoxes, FlowsInRowsAcrossTheFrameAndOntoTheNextPage) {
 
     // Laid out on pages two rows high: the boxes go on over two pages, a row never cut.
     layout::ItemList items;
-    items.push_back(std::make_unique<ChordBoxes>(style, chords(20)));
+    items.push_back(std::make_unique<ChordBoxes>(style, guitarChords(20)));
     RecordingCanvas canvas;
     layout::PageTemplate page{
         "AllPages", 200 * mm, 100 * mm, {5 * mm, 5 * mm, 190 * mm, 2 * row + 4 * mm + 1}};

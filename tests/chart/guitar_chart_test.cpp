@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "chart/guitar_chords.h"
 #include "common/error.h"
 #include "layout/recording_canvas.h"
 
@@ -11,17 +12,8 @@ namespace {
 using layout::DrawOp;
 using layout::RecordingCanvas;
 
-ChordPtr guitarChord(const std::string& name, VoicingList marks) {
-    return std::make_shared<Chord>(name, VoicingMap{{"guitar", std::move(marks)}});
-}
-
-std::vector<ChordPtr> chords(int n) {
-    std::vector<ChordPtr> list;
-    for (int i = 0; i < n; ++i) {
-        list.push_back(guitarChord("C" + std::to_string(i), {"x", "3", "2", "0", "1", "0"}));
-    }
-    return list;
-}
+using test::guitarChord;
+using test::guitarChords;
 
 double width12(const std::string& text) {
     return layout::FontRegistry::instance().get("FreeSans").width(text, 12);
@@ -32,11 +24,11 @@ TEST(GuitarChart, FitsColumnsAcrossTheFrame) {
     const std::pair<double, int> cases[] = {
         {190 * mm, 8}, {128 * mm, 5}, {612 - 20 * mm, 9}, {35.01 * mm, 1}};
     for (const auto& [availWidth, columns] : cases) {
-        GuitarChart chart(style, chords(1));
+        GuitarChart chart(style, guitarChords(1));
         chart.wrap(availWidth, 0);
         EXPECT_EQ(chart.nChords, columns) << availWidth;
     }
-    GuitarChart narrow(style, chords(1));
+    GuitarChart narrow(style, guitarChords(1));
     EXPECT_THROW(narrow.wrap(34.9 * mm, 0), Error);
 }
 
@@ -45,7 +37,7 @@ TEST(GuitarChart, StacksGroupsOfColumns) {
     const std::pair<int, double> cases[] = {{1, 35}, {8, 35}, {9, 75}, {16, 80}, {17, 115}};
     for (const auto& [n, heightMm] : cases) {
         // Chords without a guitar voicing are left out.
-        std::vector<ChordPtr> list = chords(n);
+        std::vector<ChordPtr> list = guitarChords(n);
         list.push_back(std::make_shared<Chord>("P", VoicingMap{{"piano", {"C"}}}));
         GuitarChart chart(style, list);
         const layout::Size size = chart.wrap(190 * mm, 0);
@@ -54,8 +46,8 @@ TEST(GuitarChart, StacksGroupsOfColumns) {
         EXPECT_NEAR(size.width, (15 + 20 * std::min(n, 8)) * mm, 1e-9) << n;
         EXPECT_NEAR(chart.oneHeight, 35 * mm, 1e-9);
     }
-    EXPECT_EQ(GuitarChart::splitChordList(chords(17), 8).back().size(), 1u);
-    EXPECT_EQ(GuitarChart::splitChordList(chords(16), 8).size(), 2u);
+    EXPECT_EQ(GuitarChart::splitChordList(guitarChords(17), 8).back().size(), 1u);
+    EXPECT_EQ(GuitarChart::splitChordList(guitarChords(16), 8).size(), 2u);
 }
 
 TEST(GuitarChart, DrawsOneChordAsTheEdgeCasesSay) {
@@ -100,7 +92,7 @@ TEST(GuitarChart, DrawsOneChordAsTheEdgeCasesSay) {
 TEST(GuitarChart, DrawsGroupsWithSegmentsBetweenColumns) {
     Style style;
     style.lineSpacing = 2;
-    GuitarChart chart(style, chords(10));
+    GuitarChart chart(style, guitarChords(10));
     const layout::Size size = chart.wrap(190 * mm, 0);
     ASSERT_NEAR(size.height, 75 * mm, 1e-9);
     RecordingCanvas canvas;
