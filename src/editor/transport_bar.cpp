@@ -67,8 +67,12 @@ TransportBar::TransportBar(const EditingModel& model, PDFViewer& viewer, QStatus
       section_(std::move(section)) {
     setObjectName("transportBar");
     status_->setObjectName("transportStatus");
-    // Not a permanent widget: a message on the status bar hides it while it is shown.
+    // Not a permanent widget: a message on the status bar takes its place while it is shown. The
+    // status bar hides such a widget only if it is visible when the message comes, which a message
+    // shown before the window is (one about the document opened) is not: follow the message.
     statusBar.addWidget(status_);
+    connect(&statusBar, &QStatusBar::messageChanged, status_,
+            [this](const QString& message) { status_->setVisible(message.isEmpty()); });
 
     playAction_ = addAction("Play");
     playAction_->setObjectName("transportPlay");

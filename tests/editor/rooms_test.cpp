@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -338,6 +339,23 @@ TEST(Rooms, ThePreviewSaysWhyALiveRenderFailedUntilOneSucceeds) {
     EXPECT_TRUE(bare.status.currentMessage().isEmpty());
     EXPECT_TRUE(pane.failure().isEmpty());
     EXPECT_TRUE(bare.modals.allAnswered());
+}
+
+// A message shown before the window is (one about the document opened) takes the place of the
+// transport's line, and the line comes back when the message goes.
+TEST(Rooms, TheTransportsLineMakesWayForAMessageShownBeforeTheWindow) {
+    ::setenv("QUILLBAR_AUDIO_DRIVER", "none", 1);
+    Bare bare(twoSections());
+    TransportBar bar(
+        bare.model, *bare.form.pdfArea, bare.status, [] { return std::nullopt; }, &bare.window);
+    QTRY_VERIFY_WITH_TIMEOUT(!bar.unavailable().isEmpty(), 20000);
+    auto* line = bare.status.findChild<QLabel*>("transportStatus");
+    ASSERT_TRUE(line);
+    bare.status.showMessage("The guitar voicing of chord E7#9 cannot be fingered");
+    bare.show();
+    EXPECT_FALSE(line->isVisible());
+    bare.status.clearMessage();
+    EXPECT_TRUE(line->isVisible());
 }
 
 TEST(Rooms, TheTransportPlaysTheSongToItsEndAndRestsAtItsStart) {
